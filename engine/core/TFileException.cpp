@@ -1,0 +1,12 @@
+#include "core/TFileException.hpp"
+
+namespace Tarnvel {
+
+TFileException::TFileException(std::string message)
+    : Texception(message)
+{
+}
+
+TFileException::~TFileException() = default;
+
+} // namespace Tarnvel

@@ -1,0 +1,62 @@
+#include "core/TFileException.hpp"
+#include "core/Texception.hpp"
+#include "core/Window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using Tarnvel::Texception;
+using Tarnvel::TFileException;
+
+TEST(Texception, WhatReturnsTheMessage)
+{
+    EXPECT_STREQ(Texception("Texture not binded").what(), "Texture not binded");
+}
+
+TEST(TFileException, IsCaughtAsTexceptionAndStdException)
+{
+    const std::string message = std::string("Failed to open file \"") + "./data/img/foo.png" + "\"";
+    try {
+        throw TFileException(message);
+    } catch (const Texception& e) {
+        EXPECT_EQ(e.what(), message);
+    }
+    try {
+        throw TFileException(message);
+    } catch (const std::exception& e) {
+        EXPECT_EQ(e.what(), message);
+    }
+}
+
+TEST(Texception, CopyKeepsWhatAfterTheOriginalIsGone)
+{
+    auto original = std::make_unique<TFileException>("Failed to open file \"x\"");
+    TFileException copy(*original);
+    Texception sliced(*original);
+    original.reset();
+    EXPECT_STREQ(copy.what(), "Failed to open file \"x\"");
+    EXPECT_STREQ(sliced.what(), "Failed to open file \"x\"");
+}
+
+// A window of size 0 cannot be created: the failure is a plain character
+// string, which a std::exception handler does not catch.
+TEST(Window, FailedCreationThrowsAPlainStringNotAStdException)
+{
+    bool caughtAsStd = false;
+    const char* caught = nullptr;
+    try {
+        try {
+            Tarnvel::Window::instance().create(0, 0, "Tarnvel", false, true);
+        } catch (const std::exception&) {
+            caughtAsStd = true;
+        }
+    } catch (const char* text) {
+        caught = text;
+    }
+    EXPECT_FALSE(caughtAsStd);
+    ASSERT_NE(caught, nullptr);
+    EXPECT_STREQ(caught, "Failed to open a GLFW window");
+    EXPECT_EQ(Tarnvel::Window::instance().getWidth(), 0);
+}
