@@ -1,0 +1,58 @@
+// Tarnvel::Fbo: one off-screen render target, a GL framebuffer with colour
+// textures (index i at GL_COLOR_ATTACHMENT0 + i) and renderbuffers it refers
+// to but does not own. Bound only through FboStack. Framebuffers are made
+// once, usually by createFbo, and live for the rest of the run.
+#pragma once
+
+#include "gfx/Renderbuffer.hpp"
+#include "gfx/Texture.hpp"
+
+#include <GL/glew.h>
+
+#include <map>
+#include <vector>
+
+namespace Tarnvel {
+
+class Fbo {
+public:
+    // Generates the framebuffer; binds nothing.
+    Fbo(int width, int height);
+
+    // Throws Texception "Fbo not bounded. Something HAS went wrong." unless
+    // this framebuffer is on top of FboStack.
+    void addTexture(Texture& texture);
+    // Throws Texception "Failed to add a new rbo to an fbo" when attachment is
+    // taken. Acts on the bound framebuffer.
+    void addRenderbuffer(Renderbuffer& renderbuffer, GLenum attachment);
+    // Draws into every colour texture, in attachment order. Acts on the bound
+    // framebuffer.
+    void setDrawBuffers();
+    // Throws Texception past the last colour texture.
+    Texture& texture(unsigned index);
+    // Binds again with this framebuffer's viewport, without clearing.
+    void rebind();
+
+    GLuint id() const { return framebufferName; }
+    int width() const { return pixelWidth; }
+    int height() const { return pixelHeight; }
+    unsigned textureCount() const { return static_cast<unsigned>(textures.size()); }
+
+    Fbo(const Fbo&) = delete;
+    Fbo& operator=(const Fbo&) = delete;
+
+private:
+    int pixelWidth;
+    int pixelHeight;
+    std::map<GLenum, Renderbuffer*> renderbuffers;
+    std::vector<Texture*> textures;
+    GLuint framebufferName = 0;
+};
+
+// A complete framebuffer of count RGBA colour textures (nearest filtering) and,
+// with withDepth, a depth renderbuffer. Leaves the stack and the bound target
+// as it found them. Throws Texception "Not Framebuffer complete." when GL
+// refuses the result. The framebuffer and its parts are never freed.
+Fbo& createFbo(unsigned count, int width, int height, bool withDepth);
+
+} // namespace Tarnvel

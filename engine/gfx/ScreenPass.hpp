@@ -1,0 +1,33 @@
+// Tarnvel::ScreenPass: one image-space pass, a fullscreen quad drawn with a
+// program of "./data/shaders/trivial.vs" and the caller's fragment shader.
+// Owned by value by the scene, never copied. draw() fills whatever
+// framebuffer and viewport are current; the caller sets textures, uniforms
+// and blending first.
+#pragma once
+
+#include "gfx/BufferObject.hpp"
+#include "gfx/ShaderProgram.hpp"
+
+#include <string>
+
+namespace Tarnvel {
+
+class ScreenPass {
+public:
+    explicit ScreenPass(const std::string& fragmentPath);
+
+    ShaderProgram& program() { return passProgram; }
+    // Uses the program, draws the two triangles from attribute 0 and disables
+    // the attribute again.
+    void draw();
+
+    ScreenPass(const ScreenPass&) = delete;
+    ScreenPass& operator=(const ScreenPass&) = delete;
+
+private:
+    // Declared in this order so the quad buffer is deleted before the program.
+    ShaderProgram passProgram;
+    BufferObject quadBuffer;
+};
+
+} // namespace Tarnvel

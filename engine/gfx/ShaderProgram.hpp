@@ -1,0 +1,53 @@
+// Tarnvel::ShaderProgram: a linked GL program from a fragment and a vertex
+// source (fragment first), with setters by uniform name. Owned by value by the
+// drawable that uses it, never copied; built in the owner's constructor and
+// deleted in its destructor. Build problems are logged, never thrown.
+#pragma once
+
+#include "gfx/ShaderSource.hpp"
+
+#include <GL/glew.h>
+
+#include <map>
+#include <string>
+
+namespace Tarnvel {
+
+class ShaderProgram {
+public:
+    ShaderProgram(const std::string& fragmentSource, const std::string& vertexSource,
+                  ShaderSource kind = ShaderSource::File);
+    ~ShaderProgram();
+
+    // Skips glUseProgram when this program is already the current one.
+    void use();
+
+    // Looked up in GL once per name and program, logged as "name -> location";
+    // -1 (no such active uniform) is remembered like any other location.
+    GLint uniformLocation(const std::string& name);
+
+    // None of these makes the program current: call use() first, or the value
+    // lands in whichever program is current, as GL does.
+    void setUniform1f(const std::string& name, float x);
+    void setUniform1i(const std::string& name, int i);
+    void setUniform2f(const std::string& name, float x, float y);
+    void setUniform4f(const std::string& name, float x, float y, float z, float w);
+    void setUniformMatrix4fv(const std::string& name, int count, bool transpose,
+                             const float* values);
+
+    GLuint id() const { return programId; }
+
+    // The process-wide record use() consults; not reset when a program dies.
+    static GLuint current() { return currentProgram; }
+
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+private:
+    std::map<std::string, GLint> uniformLocations;
+    GLuint programId = 0;
+
+    static GLuint currentProgram;
+};
+
+} // namespace Tarnvel

@@ -1,0 +1,94 @@
+#include "gfx/Texture.hpp"
+
+#include "core/Logger.hpp"
+#include "core/Texception.hpp"
+#include "gfx/Image.hpp"
+
+namespace Tarnvel {
+
+Texture* Texture::currentTexture = nullptr;
+
+Texture::Texture(GLenum target)
+    : textureTarget(target)
+{
+    Logger::instance().debug("  Texture(target)");
+    glGenTextures(1, &textureName);
+    Logger::instance().debug("  textureID = %i", textureName);
+    bind();
+}
+
+// Delegating, so that a throw while loading runs the destructor and the
+// half-built texture is deleted.
+Texture::Texture(const char* path, GLenum target, bool withAlpha)
+    : Texture(target)
+{
+    Logger::instance().debug("Texture(%s)", path);
+    Image image(path, withAlpha ? 4 : 3);
+    if (target != GL_TEXTURE_2D) {
+        throw Texception("Tarnvel::Texture loader for the asked target has not been implemented.");
+    }
+    GLenum format = withAlpha ? GL_RGBA : GL_RGB;
+    // Rows of 3-byte pixels are tightly packed and need not start on 4 bytes.
+    GLint alignment = 4;
+    if (!withAlpha) {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    }
+    glTexImage2D(target, 0, static_cast<GLint>(format), image.width(), image.height(), 0, format,
+                 GL_UNSIGNED_BYTE, image.pixels());
+    if (!withAlpha) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    }
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glGenerateMipmap(target);
+}
+
+Texture::~Texture()
+{
+    Logger::instance().debug("~Texture()");
+    glDeleteTextures(1, &textureName);
+    // GL falls back to texture 0 where this one was bound; the record follows
+    // so that it never names a dead object.
+    if (currentTexture == this) {
+        currentTexture = nullptr;
+    }
+}
+
+void Texture::bind()
+{
+    if (currentTexture == this) {
+        Logger::instance().warning("Texture %d already binded", textureName);
+        return;
+    }
+    glBindTexture(textureTarget, textureName);
+    currentTexture = this;
+}
+
+void Texture::unbind()
+{
+    if (currentTexture != this) {
+        throw Texception("Texture not binded");
+    }
+    currentTexture = nullptr;
+    glBindTexture(textureTarget, 0);
+}
+
+void Texture::activate(unsigned unit)
+{
+    glActiveTexture(GL_TEXTURE0 + unit);
+    textureUnit = unit;
+}
+
+void Texture::setParameter(GLenum name, GLint value)
+{
+    glTexParameteri(textureTarget, name, value);
+}
+
+void Texture::image2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                      GLsizei height, GLint border, GLenum format, GLenum type, const void* data)
+{
+    glTexImage2D(target, level, internalFormat, width, height, border, format, type, data);
+}
+
+} // namespace Tarnvel
