@@ -1,19 +1,31 @@
 #include "sync/SyncDevice.hpp"
 
+#include "core/Texception.hpp"
 #include "sync/MusicPlayer.hpp"
-#include "sync/SyncTrack.hpp"
+
+#include <new>
 
 namespace Tarnvel {
 
 SyncDevice& SyncDevice::instance()
 {
-    static SyncDevice device;
-    return device;
+    static SyncDevice syncDevice;
+    return syncDevice;
 }
 
-SyncTrackRecord* SyncDevice::getTrack(const char* /*name*/)
+SyncDevice::SyncDevice()
 {
-    return nullptr;
+    // Creation touches no file: a missing data folder shows up as empty tracks.
+    try {
+        device = std::make_unique<SyncDeviceRecord>("./data/science/sync");
+    } catch (const std::bad_alloc&) {
+        throw Texception("Failed to create GNU Rocket sync device.");
+    }
+}
+
+SyncTrackRecord* SyncDevice::getTrack(const char* name)
+{
+    return device->getTrack(name);
 }
 
 double SyncDevice::currentRow()
@@ -21,14 +33,12 @@ double SyncDevice::currentRow()
     return MusicPlayer::instance().row();
 }
 
-SyncTrack::SyncTrack(const char* name)
-    : record(SyncDevice::instance().getTrack(name))
+void SyncDevice::setBasePath(const char* basePath)
 {
-}
-
-double SyncTrack::value() const
-{
-    return 0.0;
+    if (!device->tracks.empty()) {
+        throw Texception("Sync base path set after tracks were loaded.");
+    }
+    device->basePath = basePath;
 }
 
 } // namespace Tarnvel

@@ -1,5 +1,7 @@
-// Tarnvel::SyncTrack: a copyable handle to one named track; value() evaluates
-// it at the current music row.
+// Tarnvel::SyncTrack: a copyable handle to one named track of the sync
+// device. It owns nothing; the record it points at lives until process exit,
+// so handles are made once (at scene construction) and asked for value()
+// whenever the current value is needed.
 #pragma once
 
 namespace Tarnvel {
@@ -8,8 +10,13 @@ struct SyncTrackRecord;
 
 class SyncTrack {
 public:
+    // Asks the device for the track, loading its file on the first request.
     explicit SyncTrack(const char* name);
+
+    // The track at the music player's row of this moment.
     double value() const;
+
+    const SyncTrackRecord* trackRecord() const { return record; }
 
 private:
     SyncTrackRecord* record;

@@ -1,0 +1,23 @@
+// Tarnvel::SyncTrackRecord: one named track as loaded from its file. The
+// device record creates it on the track's first request and keeps it, keys
+// unchanged, until process exit; track handles point at it.
+#pragma once
+
+#include "sync/SyncKey.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Tarnvel {
+
+struct SyncTrackRecord {
+    std::string name;
+    // Sorted by ascending row; null when the track has no keys.
+    std::unique_ptr<SyncKey[]> keys;
+    int32_t keyCount = 0;
+
+    double valueAt(double row) const { return evaluateSyncKeys(keys.get(), keyCount, row); }
+};
+
+} // namespace Tarnvel
