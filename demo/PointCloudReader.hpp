@@ -1,0 +1,21 @@
+// Point-cloud text files: one point per line, "x y z" as classic-locale stream
+// extraction reads floats, tolerant of short, empty and malformed lines (a
+// coordinate a line doesn't supply repeats the previous point's). Stateless
+// free functions; the scene reads each of its clouds once at construction.
+#pragma once
+
+#include "Point.hpp"
+
+#include <string_view>
+#include <vector>
+
+namespace Demo {
+
+// Reads the whole file in one go and parses it. A missing or unreadable file
+// gives an empty array; nothing is thrown and nothing is logged.
+std::vector<Point> readPointCloud(const char* path);
+
+// The parser behind readPointCloud, for text already in memory.
+std::vector<Point> parsePointCloud(std::string_view text);
+
+} // namespace Demo
