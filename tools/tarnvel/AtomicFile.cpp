@@ -1,0 +1,59 @@
+#include "AtomicFile.hpp"
+
+#include "ToolError.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, int error, const std::string& temp)
+{
+    if (!temp.empty()) {
+        ::unlink(temp.c_str());
+    }
+    throw ToolError("cannot write " + path + ": " + std::strerror(error));
+}
+
+} // namespace
+
+void writeFileAtomically(const std::string& path, const std::string& bytes)
+{
+    std::string pattern = path + ".tmpXXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        fail(path, errno, "");
+    }
+    std::string temp(name.data());
+
+    // mkstemp makes the file private; give it the usual permissions.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            int error = errno;
+            ::close(fd);
+            fail(path, error, temp);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        fail(path, errno, temp);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        fail(path, errno, temp);
+    }
+}
