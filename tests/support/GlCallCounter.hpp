@@ -1,10 +1,8 @@
-// Test support: counts the calls made through one GLEW entry point while the
-// counter lives. GLEW reaches every post-1.1 GL function through a global
-// pointer (glUseProgram is __glewUseProgram); the counter swaps in a wrapper
-// that counts and forwards, and puts the real pointer back when it dies.
-// ScopedGlEntry swaps in a replacement that does not forward (for faking what
-// the driver reports). GL 1.1 functions (glBindTexture) have no such pointer.
-// Use after TestSupport::ensureGlContext(); one live swap per entry point.
+// Test support: swaps one GLEW entry point (glUseProgram is the pointer
+// __glewUseProgram) for the life of the object and puts it back afterwards.
+// GlCallCounter counts and forwards; ScopedGlEntry installs a fake. GL 1.1
+// functions such as glBindTexture have no pointer to swap. Use after
+// TestSupport::ensureGlContext(), one live swap per entry point.
 #pragma once
 
 #include <type_traits>
