@@ -1,10 +1,55 @@
 // The setup dialog shown before anything else starts: resolution, fullscreen
-// and vertical sync. Returns 1 after "Demo", 0 after "RUV" (cancel), -1 when
-// the dialog cannot be created. The record is written only on "Demo".
+// and vertical sync. showSetupDialog returns 1 after "Demo" (or Enter), 0
+// after "RUV" (or Escape or the close box), -1 when the dialog cannot be
+// created (no display). The record is written only on "Demo".
+// Demo::SetupDialog holds what the dialog decides, apart from any window.
 #pragma once
 
 #include "DisplaySettings.hpp"
+#include "dialog/DisplayModes.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 intptr_t showSetupDialog(DisplaySettings& settings);
+
+namespace Demo::SetupDialog {
+
+struct Size {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// The sizes offered, in the order the display lists its modes; entry i is
+// item i of the drop-down list.
+constexpr std::size_t maxSizes = 4096;
+
+// Keeps the 16:9 modes (height == width * 9 / 16, rounded down) of the given
+// depth; a mode the same size as the entry just before it (another refresh
+// rate) is not listed again. Stops at maxSizes.
+std::vector<Size> offeredSizes(const std::vector<Tarnvel::VideoMode>& modes, int32_t bitsPerPixel);
+
+// "1280 x 720".
+std::string sizeText(const Size& size);
+
+// What the dialog's controls show; selected is -1 when no entry is chosen.
+struct Choices {
+    int selected = -1;
+    bool fullscreen = false;
+    bool vsync = false;
+    bool operator==(const Choices&) const = default;
+};
+
+// The last entry equal to the record's size is selected (none if none);
+// Fullscreen is checked exactly when windowed is 0, Vertical sync when vsync
+// is not 0.
+Choices initialChoices(const std::vector<Size>& sizes, const DisplaySettings& settings);
+
+// "Demo": the record takes the selected size (and keeps its own when nothing
+// is selected), windowed 1 unless Fullscreen is checked, vsync 1 or 0.
+void accept(const Choices& choices, const std::vector<Size>& sizes, DisplaySettings& settings);
+
+} // namespace Demo::SetupDialog
