@@ -3,22 +3,24 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
 #include <memory>
-#include <string>
 #include <sys/stat.h>
 
 namespace Demo {
 
 namespace {
 
-// The characters a formatted stream extraction skips in the classic locale.
-bool isStreamSpace(char c)
+// The characters a formatted stream extraction skips in the classic locale,
+// except the line feed, which ends the line here.
+bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r' && c != '\n');
 }
 
 bool isDigit(char c)
@@ -45,9 +47,9 @@ bool convertLikeTheStream(const char* begin, const char* end, float& value)
 
 bool convert(const char* begin, const char* end, float& value)
 {
-    // from_chars rounds exactly as strtof does but is many times faster; it
-    // only leaves out the leading plus sign and, for results out of range,
-    // the stream's distinction between overflow (fails) and underflow (is 0).
+    // from_chars rounds exactly as strtof does and is much faster; it only
+    // leaves out the leading plus sign and, for results out of range, the
+    // stream's distinction between overflow (fails) and underflow (is 0).
     const char* first = *begin == '+' ? begin + 1 : begin;
     float result = 0.0f;
     const auto [stop, error] = std::from_chars(first, end, result);
@@ -58,52 +60,104 @@ bool convert(const char* begin, const char* end, float& value)
     return convertLikeTheStream(begin, end, value);
 }
 
-// One `stream >> value` on the rest of a line: skips white space, takes the
-// longest run of characters that can still continue a number (sign, digits,
-// one decimal point, one exponent mark after a digit with its own sign), and
-// converts that run as a whole. A run that isn't a complete number, or that
-// overflows, fails and leaves `value` as it was; the stream would have
-// stored 0 or the largest float there, but the cloud keeps its previous point.
-bool extract(const char*& p, const char* end, float& value)
+// Powers of ten that a float holds exactly.
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// One `stream >> value` on the rest of the line starting at p: skips white
+// space, takes the longest run of characters that can still continue a number
+// (sign, digits, one decimal point, then an exponent mark after a digit with
+// its own sign and digits), and converts that run as a whole. A run that
+// isn't a complete number, or that overflows, fails and leaves `value` as it
+// was; the stream would have stored 0 or the largest float, but the cloud
+// keeps its previous point.
+//
+// The text ends in a NUL. It stops every scan like any other character that
+// can't continue a number, and a token cut short by the end of the text
+// fares exactly as one cut short by a junk character: the token converts or
+// fails on its own, and the next extraction fails. So no scan needs a bound.
+// Inlined: the call itself cost a tenth of the parse on the show's files.
+[[gnu::always_inline]] inline bool extract(const char*& p, float& value)
 {
-    while (p != end && isStreamSpace(*p)) {
+    while (isBlank(*p)) {
         ++p;
     }
-    if (p == end) {
-        return false;
-    }
-    const char* begin = p;
+    const char* const begin = p;
+    const bool negative = *p == '-';
     if (*p == '+' || *p == '-') {
         ++p;
     }
-    bool mantissaDigits = false;
-    bool point = false;
-    bool exponent = false;
-    bool exponentDigits = false;
-    while (p != end) {
-        const char c = *p;
-        if (isDigit(c)) {
-            (exponent ? exponentDigits : mantissaDigits) = true;
-        } else if (c == '.' && !point && !exponent) {
-            point = true;
-        } else if ((c == 'e' || c == 'E') && mantissaDigits && !exponent) {
-            exponent = true;
-            ++p;
-            if (p != end && (*p == '+' || *p == '-')) {
-                ++p;
-            }
-            continue;
-        } else {
-            break;
-        }
+
+    // The digits are gathered on the way for the common short number; longer
+    // ones take the exact general conversion. Leading zeros don't count.
+    std::uint64_t mantissa = 0;
+    const char* const integerStart = p;
+    while (*p == '0') {
         ++p;
     }
-    if (!mantissaDigits || (exponent && !exponentDigits)) {
+    const char* significantStart = p;
+    while (isDigit(*p)) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    }
+    bool mantissaDigits = p != integerStart;
+    std::ptrdiff_t significantDigits = p - significantStart;
+    std::ptrdiff_t power = 0;
+    if (*p == '.') {
+        ++p;
+        const char* const fractionStart = p;
+        if (significantDigits == 0) {
+            while (*p == '0') {
+                ++p;
+            }
+        }
+        significantStart = p;
+        while (isDigit(*p)) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            ++p;
+        }
+        significantDigits += p - significantStart;
+        power = fractionStart - p;
+        mantissaDigits = mantissaDigits || p != fractionStart;
+    }
+    if (!mantissaDigits) {
         return false;
+    }
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        const bool negativeExponent = *p == '-';
+        if (*p == '+' || *p == '-') {
+            ++p;
+        }
+        const char* const exponentStart = p;
+        std::ptrdiff_t exponentValue = 0;
+        while (isDigit(*p)) {
+            if (exponentValue < 100000) {
+                exponentValue = exponentValue * 10 + (*p - '0');
+            }
+            ++p;
+        }
+        if (p == exponentStart) {
+            return false;
+        }
+        power += negativeExponent ? -exponentValue : exponentValue;
+    }
+
+    // A mantissa and a power of ten that are both exact in a float give the
+    // correctly rounded result with one multiplication or division.
+    if (significantDigits <= 8 && mantissa <= (std::uint64_t{1} << 24) && power >= -10
+        && power <= 10) {
+        const float magnitude = power < 0
+            ? static_cast<float>(mantissa) / kExactPowersOfTen[-power]
+            : static_cast<float>(mantissa) * kExactPowersOfTen[power];
+        value = negative ? -magnitude : magnitude;
+        return true;
     }
     return convert(begin, p, value);
 }
 
+// The whole file in one buffer, read in one go (more reads only where the
+// size could not be known beforehand, as for a pipe).
 std::string readWholeFile(std::FILE* file)
 {
     std::string data;
@@ -129,25 +183,31 @@ std::string readWholeFile(std::FILE* file)
 
 } // namespace
 
-std::vector<Point> parsePointCloud(std::string_view text)
+std::vector<Point> parsePointCloud(const std::string& text)
 {
     std::vector<Point> points;
-    points.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // Room for lines of 16 characters, fewer than the show's clouds have, so
+    // the array never moves for them; pages of the reserve never written cost
+    // no memory, and files of shorter lines grow the array as usual.
+    points.reserve(text.size() / 16);
 
     // The coordinates live across lines: what a line doesn't supply repeats.
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
-    const char* p = text.data();
+    const char* p = text.c_str();
     const char* const end = p + text.size();
     while (p != end) {
-        const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        const char* lineEnd = feed ? static_cast<const char*>(feed) : end;
-        const char* cursor = p;
         // A failed extraction fails the rest of the line, as on a stream.
-        extract(cursor, lineEnd, x) && extract(cursor, lineEnd, y) && extract(cursor, lineEnd, z);
+        // The line feed is no blank here, so no extraction runs past it.
+        extract(p, x) && extract(p, y) && extract(p, z);
         points.push_back({x, y, z});
-        p = feed ? lineEnd + 1 : end;
+        if (*p == '\n') {
+            ++p;   // the usual case: the third number ended the line
+            continue;
+        }
+        const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        p = feed ? static_cast<const char*>(feed) + 1 : end;
     }
     return points;
 }

@@ -6,7 +6,7 @@
 
 #include "Point.hpp"
 
-#include <string_view>
+#include <string>
 #include <vector>
 
 namespace Demo {
@@ -15,7 +15,8 @@ namespace Demo {
 // gives an empty array; nothing is thrown and nothing is logged.
 std::vector<Point> readPointCloud(const char* path);
 
-// The parser behind readPointCloud, for text already in memory.
-std::vector<Point> parsePointCloud(std::string_view text);
+// The parser behind readPointCloud, for text already in memory. (A string,
+// not a view: the parser relies on the NUL that ends a string's text.)
+std::vector<Point> parsePointCloud(const std::string& text);
 
 } // namespace Demo

@@ -81,6 +81,7 @@ TEST(PointCloudReader, ReadsEachWorkedLineAsTheStreamWould)
         {"second point starts the next number", "1.5.25 8\n", {{1.5f, 0.25f, 8}}},
         {"letters end a number", "3e2x 4 5\n1 2 3\n0x10 6 7\n", {{300, 0, 0}, {1, 2, 3}, {0, 2, 3}}},
         {"no infinity or nan words", "1 2 3\ninf nan 4\n", {{1, 2, 3}, {1, 2, 3}}},
+        {"a NUL byte is junk", std::string("1 2 3\n4\0 5 6\n7 8", 16), {{1, 2, 3}, {4, 2, 3}, {7, 8, 3}}},
     };
     for (const Case& c : cases) {
         const std::string path = writeFile("worked-line.txt", c.text);
@@ -229,6 +230,7 @@ private:
             {"1e39", 0, true}, {"-5e38", 0, true}, {"1e400", 0, true},
             {"1,5", 1, true}, {"3e2x", 1, true}, {"0x10", 1, true}, {"7;", 1, true},
             {"1.5.25", 2, false}, {"1e-50", 1, false}, {"-0", 1, false},
+            {std::string(1, '\0'), 0, true}, {std::string("5\0", 2), 1, true},
         };
         return tokens[pick(0, static_cast<int>(tokens.size()) - 1)];
     }
