@@ -1,6 +1,7 @@
 // tarnvel: command-line tools over the engine's own code. Each subcommand
 // group registers itself from its own file; bad input ends with one error
 // line on standard error and a non-zero exit.
+#include "PointsCommand.hpp"
 #include "ToolError.hpp"
 #include "TrackCommand.hpp"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     });
 
     registerTrackCommand(app);
+    registerPointsCommand(app);
 
     try {
         app.parse(argc, argv);
