@@ -1,6 +1,7 @@
 #!/bin/sh
-# The real executable on its own 1280x720 virtual display: its window opens at
-# 1280x720, frames run, and Escape pressed in the window ends it with code 0.
+# The real executable on its own 1280x720 virtual display: Enter in the setup
+# dialog starts the show, its window opens at 1280x720, frames run, and Escape
+# pressed in the window ends it with code 0.
 set -u
 cd "$BIN_DIR"
 log=$(mktemp)
@@ -8,8 +9,10 @@ trap 'rm -f "$log"' EXIT
 
 cat > "$log.run" <<'INNER'
 #!/bin/sh
+. "$SOURCE_DIR/tests/demo/dialog_driver.sh"
 ./kelmiraput > "$1" 2>&1 &
 pid=$!
+start_show || { kill $pid; exit 1; }
 win=""
 for i in $(seq 1 300); do
     win=$(xdotool search --name '^Tarnvel$' 2>/dev/null | head -n 1)
