@@ -1,0 +1,274 @@
+// The show's shader files as the scene builds them: every program compiles
+// and links without an ERROR line in the log, and declares every uniform the
+// scene sets on it (a uniform the GLSL compiler dropped because the effect
+// ignores it has location -1, and the scene's log would show "-> -1").
+// Then a few pictures drawn with the pass shaders themselves, checking what
+// the show relies on: finite, opaque output and the neutral settings.
+#include "gfx/ScreenPass.hpp"
+#include "gfx/ShaderProgram.hpp"
+#include "gfx/Texture.hpp"
+#include "gfx/Fbo.hpp"
+#include "gfx/FboStack.hpp"
+#include "support/CapturedOutput.hpp"
+#include "support/GlContext.hpp"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using Tarnvel::ScreenPass;
+using Tarnvel::ShaderProgram;
+using TestSupport::CapturedOutput;
+
+namespace {
+
+struct ProgramCase {
+    std::string fragment;
+    std::string vertex;
+    std::vector<std::string> uniforms;
+};
+
+const std::vector<ProgramCase>& showPrograms()
+{
+    static const std::vector<ProgramCase> cases = {
+        {"bleh.fs", "trivial.vs", {"tex", "sigma", "addconst", "iGlobalTime"}},
+        {"dirblur.fs", "trivial.vs",
+         {"inputtex", "dirtexA", "dirtexB", "dirtexC", "invx", "invy", "wa", "wb", "wc",
+          "logoConst", "titleConst", "credConst", "logoSpecialFade", "textOffx", "textOffy",
+          "zoLogo", "zoTitle", "zoCred"}},
+        {"blender.fs", "trivial.vs", {"iChannel0", "iChannel1", "wmax", "iGlobalTime"}},
+        {"dynamics.fs", "trivial.vs",
+         {"iChannel0", "iChannel1", "iGlobalTime", "iResolution", "rotHiha", "scalHiha"}},
+        {"postproc.fs", "trivial.vs",
+         {"inputtex", "statetex", "foobar", "fftChannel", "fftCoef", "fftScale", "fftMin",
+          "brightness", "silenzer", "distN", "distR", "distSeed", "vhsConst", "iResolution",
+          "iGlobalTime"}},
+        {"particle.fs", "particle.vs",
+         {"M", "V", "P", "iGlobalTime", "particleTex", "fisheye", "colormask"}},
+    };
+    return cases;
+}
+
+std::string path(const std::string& file) { return "./data/shaders/" + file; }
+
+bool hasErrorLine(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        if (line.rfind("ERROR", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ShadersTest : public testing::Test {
+protected:
+    void SetUp() override { TestSupport::ensureGlContext(); }
+};
+
+} // namespace
+
+TEST_F(ShadersTest, EveryShaderFileBelongsToAProgramTheShowBuilds)
+{
+    std::set<std::string> used;
+    for (const ProgramCase& c : showPrograms()) {
+        used.insert(c.fragment);
+        used.insert(c.vertex);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("./data/shaders")) {
+        EXPECT_TRUE(used.count(entry.path().filename().string()))
+            << entry.path() << " is not built by any program of the show";
+    }
+}
+
+TEST_F(ShadersTest, EveryProgramLinksWithoutErrorAndDeclaresEveryUniformItIsGiven)
+{
+    for (const ProgramCase& c : showPrograms()) {
+        SCOPED_TRACE(c.fragment + " + " + c.vertex);
+        ASSERT_TRUE(std::filesystem::exists(path(c.fragment)));
+        CapturedOutput log;
+        ShaderProgram program(path(c.fragment), path(c.vertex));
+        EXPECT_FALSE(hasErrorLine(log.lines())) << log.text();
+
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program.id(), GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        for (const std::string& name : c.uniforms) {
+            EXPECT_NE(glGetUniformLocation(program.id(), name.c_str()), -1)
+                << "uniform \"" << name << "\" is not used by " << c.fragment;
+        }
+    }
+}
+
+namespace {
+
+// A small target, a pass drawn into it with inputs the test sets, and the
+// pixels read back as floats.
+class PassPictureTest : public ShadersTest {
+protected:
+    static constexpr int kW = 64;
+    static constexpr int kH = 36;
+
+    // Made before any input is bound: creating it binds a new texture on the
+    // active unit.
+    void SetUp() override
+    {
+        ShadersTest::SetUp();
+        glActiveTexture(GL_TEXTURE0);
+        target = &Tarnvel::createFbo(1, kW, kH, false);
+    }
+
+    // An input texture of kW x kH filled with one colour (RGBA8, like the
+    // show's framebuffers), bound to unit `unit`.
+    GLuint solid(int unit, float r, float g, float b)
+    {
+        std::vector<float> pixels(kW * kH * 4);
+        for (int i = 0; i < kW * kH; ++i) {
+            pixels[i * 4 + 0] = r;
+            pixels[i * 4 + 1] = g;
+            pixels[i * 4 + 2] = b;
+            pixels[i * 4 + 3] = 1.0f;
+        }
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kW, kH, 0, GL_RGBA, GL_FLOAT, pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        textures.push_back(id);
+        return id;
+    }
+
+    void TearDown() override
+    {
+        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    std::vector<float> draw(ScreenPass& pass)
+    {
+        Tarnvel::FboStack::push(*target);
+        glDisable(GL_BLEND);
+        pass.draw();
+        std::vector<float> pixels(kW * kH * 4);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_FLOAT, pixels.data());
+        Tarnvel::FboStack::pop(*target);
+        return pixels;
+    }
+
+    std::vector<GLuint> textures;
+    Tarnvel::Fbo* target = nullptr;
+};
+
+struct PostCase {
+    const char* what;
+    float fftChannel;
+    float fftScale;
+    float brightness;
+    float distN;
+    float distR;
+    float vhsConst;
+    int foobar;
+};
+
+} // namespace
+
+TEST_F(PassPictureTest, PostProcessIsOpaqueAndFiniteForAnySettingAndBlackAtBrightnessZero)
+{
+    const PostCase cases[] = {
+        {"calm defaults", 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0},
+        {"huge flash", 1e30f, 1e30f, 1.0f, 16.0f, 0.5f, 2.0f, 1},
+        {"not-a-number spectrum", NAN, 5.0f, 1.0f, 40.0f, -3.0f, 9.0f, 0},
+        {"brightness zero", 0.9f, 4.0f, 0.0f, 8.0f, 0.1f, 1.0f, 1},
+    };
+    ScreenPass pass(path("postproc.fs"));
+    solid(1, 0.4f, 0.6f, 0.8f);
+    solid(2, 0.2f, 0.2f, 0.2f);
+    for (const PostCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShaderProgram& p = pass.program();
+        p.use();
+        p.setUniform1i("inputtex", 1);
+        p.setUniform1i("statetex", 2);
+        p.setUniform1i("foobar", c.foobar);
+        p.setUniform1f("fftChannel", c.fftChannel);
+        p.setUniform1f("fftCoef", 3.0f);
+        p.setUniform1f("fftScale", c.fftScale);
+        p.setUniform1f("fftMin", 0.1f);
+        p.setUniform1f("brightness", c.brightness);
+        p.setUniform1f("silenzer", 0.0f);
+        p.setUniform1f("distN", c.distN);
+        p.setUniform1f("distR", c.distR);
+        p.setUniform1f("distSeed", 7.0f);
+        p.setUniform1f("vhsConst", c.vhsConst);
+        p.setUniform2f("iResolution", kW, kH);
+        p.setUniform1f("iGlobalTime", 12.5f);
+        std::vector<float> px = draw(pass);
+        float brightest = 0.0f;
+        for (size_t i = 0; i < px.size(); i += 4) {
+            ASSERT_TRUE(std::isfinite(px[i]) && std::isfinite(px[i + 1]) && std::isfinite(px[i + 2]));
+            ASSERT_EQ(px[i + 3], 1.0f);
+            brightest = std::max({brightest, px[i], px[i + 1], px[i + 2]});
+        }
+        if (c.brightness == 0.0f) {
+            EXPECT_EQ(brightest, 0.0f);
+        } else {
+            EXPECT_GT(brightest, 0.1f);
+        }
+    }
+}
+
+TEST_F(PassPictureTest, BlenderAtWmaxZeroShowsTheNewPictureAndNearOneTheOldState)
+{
+    ScreenPass pass(path("blender.fs"));
+    // The old state is the brighter one, so nothing breaks through early.
+    solid(1, 0.5f, 0.1f, 0.0f);
+    solid(2, 0.0f, 0.3f, 0.9f);
+    const struct {
+        float wmax;
+        float red;
+        float blue;
+    } cases[] = {{0.0f, 0.5f, 0.0f}, {1.0f, 0.0075f, 0.8865f}, {-5.0f, 0.5f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wmax);
+        pass.program().use();
+        pass.program().setUniform1i("iChannel0", 1);
+        pass.program().setUniform1i("iChannel1", 2);
+        pass.program().setUniform1f("wmax", c.wmax);
+        pass.program().setUniform1f("iGlobalTime", 3.0f);
+        std::vector<float> px = draw(pass);
+        const int centre = (kH / 2 * kW + kW / 2) * 4;
+        EXPECT_NEAR(px[centre + 0], c.red, 2.5 / 255);
+        EXPECT_NEAR(px[centre + 2], c.blue, 2.5 / 255);
+    }
+}
+
+TEST_F(PassPictureTest, DynamicsKeepsTheBrighterOfNewPictureAndFadedStateAndFadesTrailsToBlack)
+{
+    ScreenPass pass(path("dynamics.fs"));
+    solid(1, 0.0f, 0.0f, 0.0f);
+    solid(2, 0.5f, 0.5f, 0.5f);
+    pass.program().use();
+    pass.program().setUniform1i("iChannel0", 1);
+    pass.program().setUniform1i("iChannel1", 2);
+    pass.program().setUniform1f("iGlobalTime", 1.0f);
+    pass.program().setUniform2f("iResolution", kW, kH);
+    pass.program().setUniform1f("rotHiha", 0.0f);
+    pass.program().setUniform1f("scalHiha", 0.0f);
+    std::vector<float> px = draw(pass);
+    const int centre = (kH / 2 * kW + kW / 2) * 4;
+    // A trail fades, but only a little per frame.
+    EXPECT_LT(px[centre], 0.5f);
+    EXPECT_GT(px[centre], 0.4f);
+
+    // A faint remainder dies instead of staying forever at one 8-bit level.
+    solid(2, 1.0f / 255, 1.0f / 255, 1.0f / 255);
+    px = draw(pass);
+    EXPECT_EQ(px[centre], 0.0f);
+}
