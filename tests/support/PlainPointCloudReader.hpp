@@ -1,9 +1,8 @@
-// Test and benchmark support: the obvious point-cloud reader, one std::getline
-// and one std::istringstream per line, `line >> x >> y >> z`. It is the
-// yardstick the show's reader is compared with, for results and for speed.
-// Where a conversion fails inside the stream (a junk token, a float overflow)
-// the library stores 0 or the largest float; the show's reader keeps the
-// previous point's coordinate instead, so comparisons must allow for that.
+// Test and benchmark support: the obvious point-cloud reader (a getline and an
+// istringstream per line, `line >> x >> y >> z`), the yardstick for the show's
+// reader in results and speed. Where a conversion fails inside the stream (junk,
+// float overflow) it stores 0 or the largest float; the show's reader keeps the
+// previous point's coordinate, so comparisons must allow for that.
 #pragma once
 
 #include "Point.hpp"
