@@ -1,6 +1,15 @@
 #include "sync/MusicPlayer.hpp"
 
+#include "audio/SoundSystem.hpp"
+#include "core/Texception.hpp"
+
 namespace Tarnvel {
+
+namespace {
+
+constexpr int outputRate = 44100;
+
+} // namespace
 
 MusicPlayer& MusicPlayer::instance()
 {
@@ -8,23 +17,52 @@ MusicPlayer& MusicPlayer::instance()
     return player;
 }
 
-void MusicPlayer::open(const char* /*path*/, double bpm)
+MusicPlayer::~MusicPlayer()
 {
-    rowsPerSecond = bpm / 60.0 * 8.0;
+    Audio::SoundSystem::freeStream(stream);
+    Audio::SoundSystem::close();
 }
 
-void MusicPlayer::play() {}
+void MusicPlayer::open(const char* path, double bpm)
+{
+    const bool opened = offline ? Audio::SoundSystem::openOffline(outputRate)
+                                : Audio::SoundSystem::openOutput(outputRate);
+    if (!opened) {
+        throw Texception("Fial! BASS!");
+    }
+    stream = Audio::SoundSystem::createStream(path);
+    rowsPerSecond = bpm / 60.0 * 8.0;
+    if (stream == 0) {
+        throw Texception("Failed to open tune.");
+    }
+}
+
+void MusicPlayer::play()
+{
+    Audio::SoundSystem::startOutput();
+    Audio::SoundSystem::playStream(stream);
+}
 
 double MusicPlayer::row()
 {
-    return 0.0;
+    const uint64_t bytes = Audio::SoundSystem::streamPosition(stream);
+    const double seconds = Audio::SoundSystem::bytesToSeconds(stream, bytes);
+    return seconds * rowsPerSecond;
 }
 
 void MusicPlayer::fft(float* out)
 {
-    for (int i = 0; i < 512; ++i) {
-        out[i] = 0.0f;
-    }
+    Audio::SoundSystem::spectrum1024(stream, out);
+}
+
+void MusicPlayer::useOfflineClock()
+{
+    offline = true;
+}
+
+void MusicPlayer::setPosition(double seconds)
+{
+    Audio::SoundSystem::placeStream(stream, seconds);
 }
 
 } // namespace Tarnvel

@@ -1,5 +1,13 @@
-// Tarnvel::MusicPlayer: plays the show's tune and is its master clock.
-// PLACEHOLDER until the audio layer lands: plays nothing, row() stays 0.
+// Tarnvel::MusicPlayer: plays the show's one tune and is its master clock:
+// row() is the music position in sync rows (8 per beat), and fft() hands out the
+// spectrum of what is playing. A process-wide singleton created on the first
+// instance(); at exit it frees the stream and then the sound output, whether or
+// not open() succeeded. Main thread only; open() once, then play().
+//
+// Offline clock (for frame-exact capture): call useOfflineClock() before open().
+// No sound device is touched and nothing is heard; the caller places the
+// position with setPosition(seconds), row() reflects it, and fft() reads the
+// tune's own samples there (the same position always gives the same spectrum).
 #pragma once
 
 #include <cstdint>
@@ -10,20 +18,28 @@ class MusicPlayer {
 public:
     static MusicPlayer& instance();
 
+    // Throws Texception "Fial! BASS!" when no sound output can be opened,
+    // "Failed to open tune." when the file does not open or decode.
     void open(const char* path, double bpm);
     void play();
     double row();
+    // Writes exactly 512 floats.
     void fft(float* out);
+
+    void useOfflineClock();
+    // Offline clock only: seconds from the tune's start, clamped to the tune.
+    void setPosition(double seconds);
 
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
 private:
     MusicPlayer() = default;
-    ~MusicPlayer() = default;
+    ~MusicPlayer();
 
     uint32_t stream = 0;
     double rowsPerSecond = 0.0;
+    bool offline = false;
 };
 
 } // namespace Tarnvel
