@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace Music {
@@ -188,12 +189,12 @@ void Arrangement::renderBass(StereoBuffer& bass) const
         if (inRange(bar, 40, 44)) continue;
         if (inRange(bar, 44, 48)) {
             // Breakdown: a soft held sub under the pads.
-            inst_.bass(bass, bar * kBar, kBar - 800, chord.bass, 0.45, 0.15);
+            inst_.bass(bass, bar * kBar, kBar - 800, chord.bass, 0.45, 0.15, 0.25);
             continue;
         }
         bool drop = isDrop(bar) || inRange(bar, 72, 76);
         if (inRange(bar, 76, 80)) {
-            inst_.bass(bass, bar * kBar, kBar - 800, chord.bass, 0.5 * (1.0 - (bar - 76) / 4.0), 0.2);
+            inst_.bass(bass, bar * kBar, kBar - 800, chord.bass, 0.5 * (1.0 - (bar - 76) / 4.0), 0.2, 0.15);
             continue;
         }
         for (int beat = 0; beat < 4; ++beat) {
@@ -204,7 +205,7 @@ void Arrangement::renderBass(StereoBuffer& bass) const
             inst_.bass(bass, bar * kBar + beat * kBeat + kEighth, kEighth - 1200, midi, 1.0, brightness);
         }
     }
-    inst_.bass(bass, barFrame(80), 4 * kBar, 33, 0.55, 0.15);
+    inst_.bass(bass, barFrame(80), 3 * kBar, 33, 0.55, 0.15, 0.4);
 }
 
 void Arrangement::renderPads(StereoBuffer& pads) const
@@ -216,6 +217,7 @@ void Arrangement::renderPads(StereoBuffer& pads) const
         double attack = bar < 8 || inRange(bar, 40, 48) ? 0.5 : 0.04;
         double gain = 1.0;
         if (bar < 4) gain = (bar + 0.5) / 4.0;
+        if (inRange(bar, 56, 72)) gain = 1.3;   // the climax: a wider, louder wall
         inst_.pad(pads, bar * kBar, kBar, notes, attack, 0.35, gain);
     }
     // The last chord: A minor with an added ninth, left to ring.
@@ -235,6 +237,7 @@ void Arrangement::renderArp(StereoBuffer& arp) const
         double gain = 0.3, bright = 0.6;
         if (bar < 8) { gain = 0.12 + 0.04 * (bar - 4); bright = 0.25; }
         else if (bar < 24) { gain = 0.28; bright = 0.5; }
+        else if (inRange(bar, 56, 72)) { gain = 0.26; bright = 0.9; }
         else if (isDrop(bar)) { gain = 0.2; bright = 0.8; }
         else if (inRange(bar, 40, 48)) { gain = 0.34; bright = 0.7; }
         else if (inRange(bar, 48, 56)) { gain = 0.28; bright = 0.6; }
@@ -271,7 +274,7 @@ void Arrangement::renderBell(StereoBuffer& bell) const
     for (int p = 0; p < 2; ++p) {
         for (const Note& n : kCounter) {
             int bar = 56 + p * 8 + n.bar;
-            inst_.bell(bell, bar * kBar + n.step * kEighth, n.length * kEighth - 600, n.midi - 12, 1.0);
+            inst_.bell(bell, bar * kBar + n.step * kEighth, n.length * kEighth - 600, n.midi, 1.0);
         }
     }
     // Breakdown and ending: a few bell tones over the chords.
@@ -320,20 +323,37 @@ void Arrangement::render(Result& result) const
     for (std::size_t i = 0; i < kFrames; ++i) {
         double bar = double(i) / double(kBar);
         double leadEcho = bar >= 40 && bar < 48 ? 0.8 : 0.3;
-        reverb.left[i] = 0.35f * pads.left[i] + 0.3f * lead.left[i] + 0.45f * bell.left[i] + 0.3f * arp.left[i] +
+        reverb.left[i] = 0.35f * pads.left[i] + 0.3f * lead.left[i] + 0.15f * bell.left[i] + 0.3f * arp.left[i] +
                          0.2f * drums.left[i] * float(bar >= 24 ? 0.4 : 0.0) + 0.3f * fx.left[i];
-        reverb.right[i] = 0.35f * pads.right[i] + 0.3f * lead.right[i] + 0.45f * bell.right[i] +
+        reverb.right[i] = 0.35f * pads.right[i] + 0.3f * lead.right[i] + 0.15f * bell.right[i] +
                           0.3f * arp.right[i] + 0.2f * drums.right[i] * float(bar >= 24 ? 0.4 : 0.0) +
                           0.3f * fx.right[i];
-        echo.left[i] = float(leadEcho) * lead.left[i] + 0.35f * arp.left[i] + 0.25f * bell.left[i];
-        echo.right[i] = float(leadEcho) * lead.right[i] + 0.35f * arp.right[i] + 0.25f * bell.right[i];
+        echo.left[i] = float(leadEcho) * lead.left[i] + 0.35f * arp.left[i] + 0.1f * bell.left[i];
+        echo.right[i] = float(leadEcho) * lead.right[i] + 0.35f * arp.right[i] + 0.1f * bell.right[i];
     }
     Reverb(0.86, 0.3).processWet(reverb);
     EchoDelay(3 * kSixteenth, 0.45).processWet(echo);
 
     // Master sum, an ending fade, then the limiter.
-    const double gDrums = 0.8, gBass = 0.42, gPads = 0.3, gArp = 0.2, gLead = 0.26, gBell = 0.16, gFx = 0.5,
+    const double gDrums = 0.7, gBass = 0.46, gPads = 0.3, gArp = 0.2, gLead = 0.26, gBell = 0.1, gFx = 0.5,
                  gVerb = 0.7, gEcho = 0.3;
+    auto busDb = [](const StereoBuffer& b, double gain, int fromBar, int toBar) {
+        double sum = 0.0;
+        for (std::size_t i = fromBar * kBar; i < toBar * kBar; ++i)
+            sum += double(b.left[i]) * b.left[i] + double(b.right[i]) * b.right[i];
+        sum *= gain * gain / (2.0 * double((toBar - fromBar) * kBar));
+        return sum > 0.0 ? 10.0 * std::log10(sum) : -200.0;
+    };
+    const std::pair<const char*, std::pair<const StereoBuffer*, double>> buses[] = {
+        {"drums", {&drums, gDrums}}, {"bass", {&bass, gBass}}, {"pads", {&pads, gPads}}, {"arp", {&arp, gArp}},
+        {"lead", {&lead, gLead}}, {"bell", {&bell, gBell}}, {"fx", {&fx, gFx}}, {"reverb", {&reverb, gVerb}},
+        {"echo", {&echo, gEcho}}};
+    for (const auto& [name, bus] : buses) {
+        result.busNames.push_back(name);
+        result.busDrop.push_back(busDb(*bus.first, bus.second, 24, 40));
+        result.busClimax.push_back(busDb(*bus.first, bus.second, 56, 72));
+    }
+
     const std::size_t fadeStart = barFrame(81), fadeEnd = kFrames - kSampleRate / 4;
     for (std::size_t i = 0; i < kFrames; ++i) {
         double fade = 1.0;
@@ -356,7 +376,7 @@ void Arrangement::render(Result& result) const
         result.drums.left[i] = float(gDrums * drums.left[i]);
         result.drums.right[i] = float(gDrums * drums.right[i]);
     }
-    result.limiterGain = Limiter(0.84, 220, 0.12, kSampleRate).process(result.master);
+    result.limiterGain = Limiter(0.78, 220, 0.12, kSampleRate).process(result.master);
 }
 
 } // namespace Music

@@ -8,6 +8,8 @@
 #include "StereoBuffer.hpp"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace Music {
 
@@ -25,6 +27,9 @@ public:
         StereoBuffer master{kFrames};
         StereoBuffer drums{kFrames};   // the drum bus at master gain, for tempo checks
         double limiterGain = 1.0;
+        // Each bus's level (dB RMS at master gain) in drop 1 and in the climax.
+        std::vector<std::string> busNames;
+        std::vector<double> busDrop, busClimax;
     };
 
     Arrangement() : inst_(kSampleRate) {}

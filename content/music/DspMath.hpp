@@ -1,11 +1,10 @@
-// Deterministic math for the tune synthesiser: sine, exp, tanh and a noise
-// generator built from plain IEEE additions and multiplications, so the
+// Deterministic math for the tune synthesiser: sine, exp, log, tanh and the
+// band-limited oscillator shapes, built from plain IEEE arithmetic, so the
 // rendered samples do not depend on the C library's last-bit rounding and the
 // committed tune can be reproduced byte for byte on another machine.
 #pragma once
 
 #include <cmath>
-#include <cstdint>
 
 namespace Music {
 
@@ -83,26 +82,6 @@ inline double noteHz(double midi) { return 440.0 * dexp2((midi - 69.0) / 12.0); 
 
 // Multiplier that makes a value decay to 1/e after `seconds`.
 inline double decayPerSample(double seconds, double rate) { return dexp(-1.0 / (seconds * rate)); }
-
-// xorshift64*: seeded, so every noise burst is the same on every run.
-class Rng {
-public:
-    explicit Rng(uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
-    uint64_t next()
-    {
-        state_ ^= state_ >> 12;
-        state_ ^= state_ << 25;
-        state_ ^= state_ >> 27;
-        return state_ * 0x2545F4914F6CDD1Dull;
-    }
-    // Uniform in [-1, 1).
-    double bipolar() { return double(next() >> 11) * (2.0 / 9007199254740992.0) - 1.0; }
-    // Uniform in [0, 1).
-    double unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
-
-private:
-    uint64_t state_;
-};
 
 // Band-limited sawtooth step correction (polyBLEP), keeps the saws from hissing.
 inline double polyBlep(double phase, double inc)

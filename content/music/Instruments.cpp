@@ -1,6 +1,7 @@
 #include "Instruments.hpp"
 
 #include "DspMath.hpp"
+#include "Rng.hpp"
 #include "SvFilter.hpp"
 
 #include <algorithm>
@@ -149,7 +150,7 @@ void Instruments::riser(StereoBuffer& bus, std::size_t at, std::size_t frames, d
 }
 
 void Instruments::bass(StereoBuffer& bus, std::size_t at, std::size_t frames, int midi, double gain,
-                       double brightness) const
+                       double brightness, double attackSeconds) const
 {
     SvFilter low(rate_);
     const double hz = noteHz(midi);
@@ -163,7 +164,7 @@ void Instruments::bass(StereoBuffer& bus, std::size_t at, std::size_t frames, in
         if (i % 16 == 0) low.set(hz * 1.5 + (250.0 + 2200.0 * filterEnv) * brightness, 1.1);
         double saw = sawBlep(p1, inc) * 0.6 + sawBlep(p2, incUp) * 0.3;
         double v = low.process(saw).low + 0.75 * sinCycle(sub);
-        double env = gateEnvelope(i, frames, 40, release);
+        double env = gateEnvelope(i, frames, seconds(attackSeconds), release);
         bus.add(at + i, dtanh(v * 1.3) * env * gain);
         p1 += inc;
         if (p1 >= 1.0) p1 -= 1.0;

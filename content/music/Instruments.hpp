@@ -24,7 +24,8 @@ public:
     // Noise swell with a rising band-pass and a rising saw, `frames` long.
     void riser(StereoBuffer& bus, std::size_t at, std::size_t frames, double gain) const;
 
-    void bass(StereoBuffer& bus, std::size_t at, std::size_t frames, int midi, double gain, double brightness) const;
+    void bass(StereoBuffer& bus, std::size_t at, std::size_t frames, int midi, double gain, double brightness,
+              double attackSeconds = 0.001) const;
     void pad(StereoBuffer& bus, std::size_t at, std::size_t frames, const std::vector<int>& notes,
              double attackSeconds, double releaseSeconds, double gain) const;
     void lead(StereoBuffer& bus, std::size_t at, std::size_t frames, int midi, double gain, double brightness) const;

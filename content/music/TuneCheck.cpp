@@ -207,6 +207,7 @@ int main(int argc, char** argv)
     double loudest = -200.0;
     for (int bar = 0; bar < 84; ++bar)
         for (int beat = 0; beat < 4; ++beat) loudest = std::max(loudest, beatLowDb(bar, beat));
+    // A kick: the low band right after the beat within 9 dB of the loudest kick.
     auto kickAt = [&](int bar, int beat) { return beatLowDb(bar, beat) > loudest - 9.0; };
     auto kicksIn = [&](int fromBar, int toBar) {
         int count = 0;

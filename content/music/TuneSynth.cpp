@@ -58,6 +58,9 @@ int main(int argc, char** argv)
         if (report) {
             std::printf("limiter: deepest gain %.2f dB\n", 20.0 * std::log10(result->limiterGain));
             std::printf("peak: %.2f dBFS\n", peakDb(result->master, 0, result->master.frames()));
+            for (std::size_t b = 0; b < result->busNames.size(); ++b)
+                std::printf("bus %-7s drop %6.1f dB  climax %6.1f dB\n", result->busNames[b].c_str(),
+                            result->busDrop[b], result->busClimax[b]);
             for (int bar = 0; bar < Music::Arrangement::kBars + 2; bar += 1) {
                 std::size_t a = bar * Music::Arrangement::kBar, b = a + Music::Arrangement::kBar;
                 std::printf("bar %2d  rms %6.1f dB  peak %6.1f dB\n", bar, rmsDb(result->master, a, b),
