@@ -1,0 +1,38 @@
+# The show's pictures, point clouds and track sources are exactly what their
+# committed generators write: each generator runs into a scratch folder and
+# every file it writes must equal the committed one, and every committed file
+# must have been written.
+set -eu
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+check() {
+    label=$1 generated=$2 committed=$3 pattern=$4
+    for f in "$committed"/$pattern; do
+        name=$(basename "$f")
+        if [ ! -e "$generated/$name" ]; then
+            echo "FAIL $label: $name is committed but not generated"; status=1
+        elif ! cmp -s "$f" "$generated/$name"; then
+            echo "FAIL $label: $name differs from what the generator writes"; status=1
+        fi
+    done
+    for f in "$generated"/*; do
+        [ -e "$committed/$(basename "$f")" ] || { echo "FAIL $label: $(basename "$f") is generated but not committed"; status=1; }
+    done
+    echo "checked $label"
+}
+
+"$SOURCE_DIR/content/images/make-images" "$work/img"
+check images "$work/img" "$SOURCE_DIR/data/img" '*.png'
+
+"$SOURCE_DIR/content/points/make-points" "$work/raw" >/dev/null
+check points "$work/raw" "$SOURCE_DIR/data/raw" '*.txt'
+
+"$SOURCE_DIR/content/tracks/make-tracks" "$work/tracks"
+check tracks "$work/tracks" "$SOURCE_DIR/content/tracks" '*.txt'
+
+# The clouds have the sizes the scene is built for.
+[ "$(wc -l < "$SOURCE_DIR/data/raw/mies5k.txt")" -eq 5000 ] || { echo "FAIL mies5k.txt is not 5000 points"; status=1; }
+[ "$(wc -l < "$SOURCE_DIR/data/raw/jooh.txt")" -ge 10000 ] || { echo "FAIL jooh.txt has too few points"; status=1; }
+exit $status
