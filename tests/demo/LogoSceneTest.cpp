@@ -1,0 +1,255 @@
+// The logo scene on a real 1280x720 context, with the tune on the offline
+// clock and every track read from a folder this test writes. Each case is a
+// music row at which the tracks hold the case's values.
+#include "LogoScene.hpp"
+#include "gfx/FboStack.hpp"
+#include "support/GlCallCounter.hpp"
+#include "support/GlContext.hpp"
+#include "sync/MusicPlayer.hpp"
+#include "sync/SyncDevice.hpp"
+#include "sync/SyncKey.hpp"
+#include "sync/SyncTrackFile.hpp"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// Rows of the cases; every track holds one value per case from its row on.
+constexpr std::array<int, 4> kCaseRows = {0, 48, 96, 144};
+
+// Per track, its value in each case (missing tracks read 0.0).
+const std::map<std::string, std::array<float, 4>> kTrackValues = {
+    {"VARIT", {0.5f, 0.5001f, 0.0f, 1.0f}},
+    {"fftCoef", {3.9f, -0.5f, 600.0f, -7.0f}},
+    {"showUkko", {0.0f, 0.0001f, 0.0f, 1.0f}},
+    {"bgParticleScale", {0.0f, 1.0f, 0.0f, 0.0f}},
+    {"sigma", {2.0f, 2.0f, 2.0f, 2.0f}},
+    {"fov", {90.0f, 90.0f, 90.0f, 90.0f}},
+    {"xrot", {0.0f, 90.0f, 0.0f, 0.0f}},
+};
+
+class TrackFolder {
+public:
+    TrackFolder()
+        : dir(fs::temp_directory_path() / ("scene-tracks-" + std::to_string(::getpid())))
+    {
+        fs::create_directories(dir);
+        for (const auto& [name, values] : kTrackValues) {
+            std::vector<Tarnvel::SyncKey> keys;
+            for (size_t i = 0; i < kCaseRows.size(); ++i) {
+                keys.push_back({kCaseRows[i], values[i], Tarnvel::SyncKeyType::Hold});
+            }
+            std::ofstream(dir / ("sync_" + name + ".track"), std::ios::binary)
+                << Tarnvel::encodeSyncTrackFile(keys.data(), static_cast<int32_t>(keys.size()));
+        }
+    }
+    ~TrackFolder() { fs::remove_all(dir); }
+    std::string basePath() const { return (dir / "sync").string(); }
+
+private:
+    fs::path dir;
+};
+
+// Records every glUniform4f call: bgParticleScale's colormask is overwritten
+// before the frame ends, so it can only be seen as it is set.
+struct Uniform4fCall {
+    GLint location;
+    std::array<float, 4> values;
+};
+std::vector<Uniform4fCall> uniform4fCalls;
+PFNGLUNIFORM4FPROC realUniform4f = nullptr;
+void GLAPIENTRY recordUniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
+{
+    uniform4fCalls.push_back({location, {x, y, z, w}});
+    realUniform4f(location, x, y, z, w);
+}
+
+class LogoSceneTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        TestSupport::ensureGlContext(kWidth, kHeight);
+        folder = new TrackFolder;
+        Tarnvel::SyncDevice::instance().setBasePath(folder->basePath().c_str());
+        Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
+        player.useOfflineClock();
+        player.open("./data/selvo_02.mp3", 180.0);
+        player.play();
+        scene = new Demo::LogoScene;
+    }
+    static void TearDownTestSuite()
+    {
+        delete scene;
+        delete folder;
+    }
+
+    // One frame at the case's row.
+    void frameAt(size_t index)
+    {
+        Tarnvel::MusicPlayer::instance().setPosition((kCaseRows[index] + 0.5) / 24.0);
+        scene->update(1.0 / 60.0);
+        scene->render();
+    }
+
+    static float uniformFloat(Tarnvel::ShaderProgram& program, const char* name)
+    {
+        float value = NAN;
+        glGetUniformfv(program.id(), program.uniformLocation(name), &value);
+        return value;
+    }
+    static std::array<float, 16> uniformMatrix(Tarnvel::ShaderProgram& program, const char* name)
+    {
+        std::array<float, 16> m{};
+        glGetUniformfv(program.id(), program.uniformLocation(name), m.data());
+        return m;
+    }
+
+    static TrackFolder* folder;
+    static Demo::LogoScene* scene;
+};
+
+TrackFolder* LogoSceneTest::folder = nullptr;
+Demo::LogoScene* LogoSceneTest::scene = nullptr;
+
+TEST_F(LogoSceneTest, PostProcessUniformsFollowTheirTracks)
+{
+    struct Case {
+        size_t index;
+        int foobar;
+        int bin;
+        float fftCoef;
+    };
+    const Case cases[] = {
+        {0, 0, 3, 3.9f},     // VARIT 0.5 is not above 0.5
+        {1, 1, 0, -0.5f},    // VARIT 0.5001; -0.5 truncates to bin 0
+        {2, 0, 511, 600.0f}, // bins past the end clamp to the last
+        {3, 1, 0, -7.0f},    // negative bins clamp to the first
+    };
+    Tarnvel::ScreenPass& post = scene->postProcessPass();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case row " + std::to_string(kCaseRows[c.index]));
+        frameAt(c.index);
+        std::array<float, 512> spectrum{};
+        Tarnvel::MusicPlayer::instance().fft(spectrum.data());
+
+        GLint foobar = -1;
+        glGetUniformiv(post.program().id(), post.program().uniformLocation("foobar"), &foobar);
+        EXPECT_EQ(foobar, c.foobar);
+        EXPECT_FLOAT_EQ(uniformFloat(post.program(), "fftChannel"), spectrum[c.bin]);
+        EXPECT_FLOAT_EQ(uniformFloat(post.program(), "fftCoef"), c.fftCoef);
+    }
+}
+
+TEST_F(LogoSceneTest, BlurUniformsScaleWithTheWindowWidth)
+{
+    frameAt(0);
+    EXPECT_FLOAT_EQ(uniformFloat(scene->blurPass().program(), "sigma"), 2.0f / 1280.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(scene->directionalBlurPass().program(), "invx"), 0.003125f);
+    EXPECT_FLOAT_EQ(uniformFloat(scene->directionalBlurPass().program(), "invy"), 4.0f / 720.0f);
+}
+
+TEST_F(LogoSceneTest, ParticleDrawsAndColourMasksFollowShowUkkoAndBackgroundScale)
+{
+    struct Case {
+        size_t index;
+        int instancedDraws;
+        std::array<float, 4> background;
+        std::array<float, 4> figure; // only when drawn
+    };
+    const Case cases[] = {
+        {0, 2, {0, 0, 0, 1}, {}},
+        {1, 3, {0.9f, 0.9f, 0.95f, 1}, {0.00005f, 0.000095f, 0.000075f, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case row " + std::to_string(kCaseRows[c.index]));
+        TestSupport::GlCallCounter<__glewDrawArraysInstanced> draws;
+        uniform4fCalls.clear();
+        TestSupport::ScopedGlEntry<__glewUniform4f> recorder(&recordUniform4f);
+        realUniform4f = recorder.original();
+        frameAt(c.index);
+
+        EXPECT_EQ(draws.count(), c.instancedDraws);
+        ASSERT_EQ(uniform4fCalls.size(), static_cast<size_t>(c.instancedDraws));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(uniform4fCalls[0].values[i], c.background[i]);
+            EXPECT_FLOAT_EQ(uniform4fCalls[1].values[i], 1.0f);
+            if (c.instancedDraws == 3) {
+                EXPECT_NEAR(uniform4fCalls[2].values[i], c.figure[i], 1e-9);
+            }
+        }
+    }
+}
+
+TEST_F(LogoSceneTest, CameraFollowsItsTracks)
+{
+    auto near = [](const std::array<float, 16>& got, const std::array<float, 16>& want) {
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(got[i], want[i], 1e-6) << "entry " << i;
+        }
+    };
+    Tarnvel::ShaderProgram& jooh = scene->jooh().shader();
+
+    // Every camera track 0 and fov 90: the identity view and a 16:9 projection.
+    frameAt(0);
+    near(uniformMatrix(jooh, "V"), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    auto p = uniformMatrix(jooh, "P");
+    EXPECT_FLOAT_EQ(p[0], 0.5625f);
+    EXPECT_FLOAT_EQ(p[5], 1.0f);
+    EXPECT_FLOAT_EQ(p[10], -1.002002f);
+    EXPECT_FLOAT_EQ(p[11], -1.0f);
+    EXPECT_FLOAT_EQ(p[14], -0.2002002f);
+
+    // xrot 90: forward (0, -1, 0) and up (0, 0, 1), so the view's rows are
+    // right (1, 0, 0), up (0, 0, 1) and forward (0, -1, 0).
+    frameAt(1);
+    near(uniformMatrix(jooh, "V"), {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1});
+}
+
+TEST_F(LogoSceneTest, StateFramebuffersAlternateAndTheWindowIsBoundAfterRender)
+{
+    frameAt(0);
+    long count = Demo::LogoScene::renderCount();
+    Tarnvel::Fbo* written = &scene->currentStateFbo();
+    for (int frame = 0; frame < 3; ++frame) {
+        frameAt(0);
+        EXPECT_EQ(Demo::LogoScene::renderCount(), count + frame + 1);
+        EXPECT_EQ(&scene->previousStateFbo(), written) << "last frame's state is read";
+        EXPECT_NE(&scene->currentStateFbo(), written);
+        written = &scene->currentStateFbo();
+
+        // The post-process pass reads the state just written on unit 2.
+        GLint bound = 0;
+        glActiveTexture(GL_TEXTURE2);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), written->texture(0).id());
+
+        EXPECT_EQ(Tarnvel::FboStack::depth(), 0u);
+        GLint framebuffer = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        EXPECT_EQ(framebuffer, 0);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], kWidth);
+        EXPECT_EQ(viewport[3], kHeight);
+    }
+    // Odd frames (the first is 1) write the state framebuffer created first.
+    bool odd = Demo::LogoScene::renderCount() % 2 == 1;
+    EXPECT_EQ(scene->currentStateFbo().id() < scene->previousStateFbo().id(), odd);
+}
+
+} // namespace
