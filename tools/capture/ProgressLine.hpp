@@ -1,0 +1,26 @@
+// ProgressLine: the capture's progress on standard error: frames done of the
+// total, frames per second so far and the time left at that pace. On a
+// terminal one line is rewritten in place; into a file or pipe a line is
+// added every few seconds. Lives for one capture.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+
+class ProgressLine {
+public:
+    ProgressLine(long total, std::FILE* stream);
+
+    void frameDone(long done);
+    // The closing line, with the total time taken.
+    void finish(long done);
+
+private:
+    void print(long done, bool last);
+
+    long total;
+    std::FILE* stream;
+    bool terminal;
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point lastPrint;
+};
