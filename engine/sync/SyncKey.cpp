@@ -7,14 +7,11 @@ namespace Tarnvel {
 
 namespace {
 
-// A row outside the 32-bit range (or NaN) still lands before the first or
-// after the last key instead of converting with undefined behaviour.
+// A row above the 32-bit range still lands after the last key instead of
+// converting with undefined behaviour. (Rows below it never get here.)
 int32_t wholeRow(double row)
 {
     double r = std::floor(row);
-    if (!(r >= static_cast<double>(std::numeric_limits<int32_t>::min()))) {
-        return std::numeric_limits<int32_t>::min();
-    }
     if (r > static_cast<double>(std::numeric_limits<int32_t>::max())) {
         return std::numeric_limits<int32_t>::max();
     }
@@ -27,6 +24,12 @@ double evaluateSyncKeys(const SyncKey* keys, int32_t count, double row)
 {
     if (count <= 0) {
         return 0.0;
+    }
+    // A row below the 32-bit range (or NaN) lies before every key. Clamped
+    // to the lowest row instead, it would hit a key sitting there and
+    // extrapolate from it.
+    if (!(std::floor(row) >= static_cast<double>(std::numeric_limits<int32_t>::min()))) {
+        return keys[0].value;
     }
     int32_t r = wholeRow(row);
 

@@ -90,4 +90,12 @@ TEST(SyncTrackEvaluation, RowsOutsideTheIntegerRangeStayAtTheEnds)
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(Tarnvel::evaluateSyncKeys(keys.data(), 2, rows[i]), expected[i]) << "at row " << rows[i];
     }
+    // Keys at the very ends of the range: rows beyond them must not be
+    // clamped onto them and extrapolated from there.
+    const int32_t lowest = std::numeric_limits<int32_t>::min();
+    const int32_t highest = std::numeric_limits<int32_t>::max();
+    const std::vector<SyncKey> ends = {{lowest, 2.0f, Linear}, {0, 3.0f, Linear}, {highest, 4.0f, Hold}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Tarnvel::evaluateSyncKeys(ends.data(), 3, rows[i]), expected[i]) << "at row " << rows[i];
+    }
 }
