@@ -1,0 +1,338 @@
+#!/usr/bin/env python3
+"""Runs the real show on copies of its data folder, each with one thing broken,
+and checks that it fails the way it promises and no worse.
+
+- An image that is missing or does not decode ends the show with the file
+  exception, uncaught: SIGABRT after the run-time prints what(), the log lines
+  before it already on standard output.
+- A tune that can't be opened ends it the same way with "Failed to open tune.".
+- A missing or broken shader is logged and the show plays on to exit 0.
+- A missing, short or garbage track reads 0.0 or the keys that were read.
+- A missing or garbage point cloud gives an empty or tolerant cloud.
+No case may die by another signal or hang.
+
+Usage (under an X display, cwd anywhere): bad_data.py BIN_DIR DRIVER_SH
+BIN_DIR holds kelmiraput, tarnvel and data/; DRIVER_SH is dialog_driver.sh.
+BAD_DATA_CASE=NAME runs one case; BAD_DATA_KEEP=1 keeps each case's folder.
+"""
+import os
+import random
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+BIN_DIR, DRIVER = sys.argv[1], sys.argv[2]
+SHOW = os.path.join(BIN_DIR, "kelmiraput")
+TOOL = os.path.join(BIN_DIR, "tarnvel")
+# Every case but one ends at row 96 (4 s of music, which starts before the
+# scene is built): time for the build and some frames on a small screen, with
+# room for a busy machine.
+SHORT_END = "0 0 hold\n96 -1 hold\n"
+RUN_LIMIT = 60  # seconds; the longest normal case takes about 8
+
+
+# What each case breaks: functions of the case's data folder.
+
+def remove(rel):
+    return lambda data: os.remove(os.path.join(data, rel))
+
+
+def truncate(rel, keep):
+    """Keeps the first `keep` bytes (a fraction of the size if below 1)."""
+    def apply(data):
+        path = os.path.join(data, rel)
+        size = os.path.getsize(path)
+        with open(path, "r+b") as f:
+            f.truncate(int(size * keep) if keep < 1 else keep)
+    return apply
+
+
+def write(rel, content):
+    def apply(data):
+        with open(os.path.join(data, rel), "wb") as f:
+            f.write(content)
+    return apply
+
+
+def insert_syntax_error(rel):
+    def apply(data):
+        path = os.path.join(data, rel)
+        with open(path) as f:
+            text = f.read()
+        # After the #version line, which must stay first.
+        head, _, rest = text.partition("\n")
+        with open(path, "w") as f:
+            f.write(head + "\nthis is not GLSL;\n" + rest)
+    return apply
+
+
+def compile_track(rel, source):
+    def apply(data):
+        src = os.path.join(data, "track.txt")
+        with open(src, "w") as f:
+            f.write(source)
+        subprocess.run([TOOL, "track", "compile", src, os.path.join(data, rel)], check=True)
+        os.remove(src)
+    return apply
+
+
+def both(*steps):
+    def apply(data):
+        for step in steps:
+            step(data)
+    return apply
+
+
+GARBAGE_TEXT = b"this is not a track\n"
+NOISE = bytes(random.Random(11).randrange(256) for _ in range(30000))
+
+
+def run_show(work, case_name, close_after=None):
+    """Starts the show in `work`, presses Enter in its dialog and waits for its
+    end. With close_after, the show is expected to keep running: the window's
+    close box is used that many seconds after its first frame."""
+    out = open(os.path.join(work, "show.out"), "w")
+    err = open(os.path.join(work, "show.err"), "w")
+    show = subprocess.Popen([SHOW], cwd=work, stdout=out, stderr=err)
+    subprocess.run(["sh", "-c", '. "$0"; start_show', DRIVER], check=False)
+    running_at_close = None
+    if close_after is not None:
+        deadline = time.monotonic() + RUN_LIMIT
+        while show.poll() is None and not first_frame(read(work, "show.out")):
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        time.sleep(close_after)
+        running_at_close = show.poll() is None
+        if running_at_close:
+            subprocess.run(["sh", "-c", '. "$0"; close_box "$(show_window 5)"', DRIVER], check=False)
+    try:
+        code = show.wait(timeout=RUN_LIMIT)
+    except subprocess.TimeoutExpired:
+        show.kill()
+        show.wait()
+        code = None
+    out.close()
+    err.close()
+    return code, running_at_close
+
+
+def read(work, name):
+    with open(os.path.join(work, name), encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def first_frame(log):
+    # The first frame looks up every uniform once ("name -> location").
+    return " -> " in log
+
+
+def eval_track(path, rows):
+    result = subprocess.run([TOOL, "track", "eval", path] + [str(r) for r in rows],
+                            capture_output=True, text=True, check=True)
+    return [float(v) for v in result.stdout.split()]
+
+
+# Expectations: each returns a list of problems (empty when all is well).
+
+def plays_to_end(extra=None):
+    def check(case, code, out, err, data):
+        problems = []
+        if code != 0:
+            problems.append(f"exit {code}, expected 0")
+        if not first_frame(out):
+            problems.append("no frame was drawn")
+        if extra:
+            problems += extra(out, data)
+        return problems
+    return check
+
+
+def no_error_lines(out, data):
+    lines = [l for l in out.splitlines() if l.startswith("ERROR")]
+    return [f"unexpected {l!r}" for l in lines]
+
+
+def aborts(exception, message, last_lines):
+    """Uncaught `exception` with `message`; standard output ends with the log
+    lines matched by `last_lines(out_lines)`."""
+    def check(case, code, out, err, data):
+        problems = []
+        if code != -signal.SIGABRT:
+            problems.append(f"exit {describe(code)}, expected SIGABRT")
+        if f"terminate called after throwing an instance of '{exception}'" not in err:
+            problems.append(f"no uncaught {exception} on stderr")
+        if f"  what():  {message}\n" not in err:
+            problems.append(f"what() is not {message!r}")
+        if first_frame(out):
+            problems.append("frames were drawn")
+        problems += last_lines(out.splitlines())
+        return problems
+    return check
+
+
+def image_log_ends(path):
+    """The log stops at the loader's line for the image, flushed before the
+    abort. (Whether the half-built texture's destructor still logs depends on
+    whether the run-time unwinds before it terminates: ours does not.)"""
+    def check(lines):
+        marker = f'DEBUG - Loading image "{path}"'
+        if marker not in lines:
+            return [f"no {marker!r} line"]
+        tail = lines[lines.index(marker) + 1:]
+        if any(l != "DEBUG - ~Texture()" for l in tail):
+            return [f"after the image line the log goes on with {tail[:5]!r}"]
+        return []
+    return check
+
+
+def tune_log_ends(lines):
+    # The tune is opened before the demo is built: nothing of it is logged.
+    return ["the demo was built"] if "DEBUG - Hello Demo::Demo!" in lines else []
+
+
+def shader_logged(path, errors):
+    """The stage's compile line, `errors` ERROR records (a range) before the
+    program's link line, which comes all the same; no other ERROR record. An
+    ERROR record is GL's info log and may run over several lines."""
+    def check(out, data):
+        lines = out.splitlines()
+        marker = f"DEBUG - Compiling shader from file {path}"
+        if marker not in lines:
+            return [f"no {marker!r} line"]
+        start = lines.index(marker)
+        if "DEBUG - Linked." not in lines[start:]:
+            return ["no 'Linked.' after the compile line"]
+        end = lines.index("DEBUG - Linked.", start)
+        logged = [l for l in lines[start:end] if l.startswith("ERROR")]
+        problems = []
+        if len(logged) not in errors:
+            problems.append(f"{logged!r} between the compile and link lines, "
+                            f"expected {min(errors)} to {max(errors)} ERROR records")
+        others = [l for l in lines if l.startswith("ERROR")]
+        if len(others) != len(logged):
+            problems.append(f"other ERROR lines: {others!r}")
+        return problems
+    return check
+
+
+def track_reads(rel, rows, expected):
+    """The show's loader and evaluator (through the track tool) give
+    `expected` at `rows` for the broken file."""
+    def check(out, data):
+        got = eval_track(os.path.join(data, rel), rows)
+        if got != expected:
+            return [f"{rel} evaluates to {got} at rows {rows}, expected {expected}"]
+        return []
+    return check
+
+
+def cloud_has_one_point_per_line(rel):
+    def check(out, data):
+        path = os.path.join(data, rel)
+        with open(path, "rb") as f:
+            content = f.read()
+        lines = content.count(b"\n") + (0 if content.endswith(b"\n") else 1)
+        result = subprocess.run([TOOL, "points", path], capture_output=True)
+        if result.returncode != 0:
+            return [f"tarnvel points refused {rel}: {result.stderr!r}"]
+        points = result.stdout.count(b"\n")
+        if points != lines:
+            return [f"{rel}: {points} points from {lines} lines"]
+        return []
+    return check
+
+
+def describe(code):
+    if code is None:
+        return "none (hung)"
+    if code < 0:
+        return signal.Signals(-code).name
+    return str(code)
+
+
+# (name, what is broken, expectation, seconds to keep running before the close box)
+CASES = [
+    ("intact data", None, plays_to_end(no_error_lines), None),
+    ("missing image", remove("img/foo.png"),
+     aborts("Tarnvel::TFileException", 'Failed to open file "./data/img/foo.png"',
+            image_log_ends("./data/img/foo.png")), None),
+    ("truncated PNG", truncate("img/zo-logo.png", 0.5),
+     aborts("Tarnvel::TFileException", 'Failed to open file "./data/img/zo-logo.png"',
+            image_log_ends("./data/img/zo-logo.png")), None),
+    ("text file named .png", write("img/zo-cred.png", b"not a picture\n"),
+     aborts("Tarnvel::TFileException", 'Failed to open file "./data/img/zo-cred.png"',
+            image_log_ends("./data/img/zo-cred.png")), None),
+    ("missing shader", remove("shaders/bleh.fs"),
+     plays_to_end(shader_logged("./data/shaders/bleh.fs", range(0, 2))), None),
+    ("shader syntax error", insert_syntax_error("shaders/postproc.fs"),
+     plays_to_end(shader_logged("./data/shaders/postproc.fs", range(1, 2))), None),
+    # Without "e" the show runs until the window is closed.
+    ("missing end track", remove("science/sync_e.track"), plays_to_end(), 4),
+    ("missing camera track", remove("science/sync_fov.track"), plays_to_end(), None),
+    # The third key (row 120, value 5) is cut short: the two read keys are used.
+    ("truncated track",
+     both(compile_track("science/sync_e.track", SHORT_END + "120 5 hold\n"),
+          truncate("science/sync_e.track", 8 + 9 * 3 - 4)),
+     plays_to_end(track_reads("science/sync_e.track", [0, 100, 200], [0.0, -1.0, -1.0])), None),
+    # "this is " is the count (huge), "not a tr" + "a" one key, "ack\n" too
+    # short for a second: the one key's value holds everywhere.
+    ("garbage track", write("science/sync_camx.track", GARBAGE_TEXT),
+     plays_to_end(track_reads("science/sync_camx.track", [0, 1e6],
+                              [struct.unpack("<f", b"a tr")[0]] * 2)), None),
+    ("missing point cloud", remove("raw/mies5k.txt"), plays_to_end(), None),
+    ("garbage point cloud", write("raw/jooh.txt", NOISE),
+     plays_to_end(cloud_has_one_point_per_line("raw/jooh.txt")), None),
+    ("missing tune", remove("selvo_02.mp3"),
+     aborts("Tarnvel::Texception", "Failed to open tune.", tune_log_ends), None),
+    ("text file named .mp3", write("selvo_02.mp3", b"ID3 but no frames, just text\n" * 40),
+     aborts("Tarnvel::Texception", "Failed to open tune.", tune_log_ends), None),
+]
+
+
+def main():
+    only = os.environ.get("BAD_DATA_CASE")
+    failures = 0
+    for name, breakage, expectation, close_after in CASES:
+        if only and only != name:
+            continue
+        work = tempfile.mkdtemp(prefix="bad-data-")
+        try:
+            data = os.path.join(work, "data")
+            shutil.copytree(os.path.join(BIN_DIR, "data"), data)
+            compile_track("science/sync_e.track", SHORT_END)(data)
+            if breakage:
+                breakage(data)
+            started = time.monotonic()
+            code, running = run_show(work, name, close_after)
+            took = time.monotonic() - started
+            out, err = read(work, "show.out"), read(work, "show.err")
+            problems = expectation(name, code, out, err, data) if code is not None else \
+                [f"still running after {RUN_LIMIT} s"]
+            if close_after is not None and not running:
+                problems.append(f"ended by itself before the close box ({describe(code)})")
+            status = "ok  " if not problems else "FAIL"
+            print(f"{status} {name}: exit {describe(code)} in {took:.1f} s", flush=True)
+            for problem in problems:
+                print(f"       {problem}")
+            if problems:
+                failures += 1
+                print("       last log lines: " + " | ".join(out.splitlines()[-6:]))
+                print("       stderr: " + " | ".join(
+                    l for l in err.splitlines() if not l.startswith("ALSA"))[-400:])
+        finally:
+            if os.environ.get("BAD_DATA_KEEP"):
+                print(f"       kept {work}")
+            else:
+                shutil.rmtree(work, ignore_errors=True)
+    total = len(CASES) if not only else 1
+    print(f"bad data: {total - failures} of {total} cases as promised")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
