@@ -3,7 +3,9 @@
 // Bloom of the particle layer: a round blur of radius "sigma" (texture units
 // across the width; the height is scaled so the blur stays round) laid over
 // the sharp image, plus a dim drifting haze of strength "addconst" so a frame
-// with few particles still has a sky.
+// with few particles still has a sky. The particles are white; the glow takes
+// a colour that wanders slowly between rose, violet and ice blue with
+// "iGlobalTime", so the white cores sit in coloured halos.
 
 uniform sampler2D tex;
 uniform float sigma;
@@ -12,13 +14,14 @@ uniform float iGlobalTime;
 
 out vec4 fragColor;
 
-const int TAPS = 28;
+const int TAPS = 12;
 const float GOLDEN_ANGLE = 2.39996323;
 
 void main()
 {
     vec2 size = max(vec2(textureSize(tex, 0)), vec2(1.0));
     vec2 uv = gl_FragCoord.xy / size;
+    vec2 p = uv - 0.5;
     vec3 sharp = texture(tex, uv).rgb;
 
     // Vogel disc, turned per pixel and per frame: banding becomes fine grain
@@ -39,11 +42,13 @@ void main()
     glow /= total;
 
     // A slow two-colour haze, darker towards the corners.
-    vec2 p = uv - 0.5;
     float drift = 0.5 + 0.5 * sin(p.x * 3.1 + p.y * 2.3 + iGlobalTime * 0.21);
     vec3 haze = mix(vec3(0.05, 0.02, 0.12), vec3(0.01, 0.07, 0.14), drift);
     haze *= 1.0 - 1.4 * dot(p, p);
 
-    vec3 col = sharp * 0.75 + glow * 1.1 + max(addconst, 0.0) * haze;
+    float wander = 0.5 + 0.5 * sin(iGlobalTime * 0.13 + p.x * 1.7 - p.y * 0.9);
+    vec3 tint = mix(vec3(1.0, 0.5, 0.78), vec3(0.45, 0.75, 1.0), wander);
+
+    vec3 col = sharp * 0.8 + glow * 1.2 * tint + max(addconst, 0.0) * haze;
     fragColor = vec4(clamp(col, 0.0, 1.0), 1.0);
 }

@@ -87,14 +87,20 @@ void main()
     vec3 col = (wc * s0 + 0.5 * wb * s1 + 0.5 * wa * s2) / wsum;
 
     // Splashes light the layer rather than cover it: the particles stay
-    // visible through the pictures' open parts and dim only under them.
-    vec4 a = picture(dirtexA, zoomAbout(uv, 1.0 + 0.06 * (v - 0.5)));
-    vec4 b = picture(dirtexB, zoomAbout(uv, 1.0 + 0.06 * (v - 1.5)) + vec2(0.0, 0.03 * (v - 1.5)));
-    vec4 c = picture(dirtexC, zoomAbout(uv, 1.0 - 0.05 * (v - 2.5)) + vec2(0.04 * (v - 2.5), 0.0));
-    for (int i = 0; i < 3; ++i) {
-        vec4 s = i == 0 ? a : (i == 1 ? b : c);
-        float w = i == 0 ? wA : (i == 1 ? wB : wC);
-        col = col * (1.0 - 0.55 * s.a * w) + s.rgb * s.a * w;
+    // visible through the pictures' open parts and dim only under them. A
+    // picture whose weight is 0 is not sampled at all (the tests on uniforms
+    // are the same for every pixel, so this costs no divergence).
+    if (wA > 0.0) {
+        vec4 s = picture(dirtexA, zoomAbout(uv, 1.0 + 0.06 * (v - 0.5)));
+        col = col * (1.0 - 0.55 * s.a * wA) + s.rgb * s.a * wA;
+    }
+    if (wB > 0.0) {
+        vec4 s = picture(dirtexB, zoomAbout(uv, 1.0 + 0.06 * (v - 1.5)) + vec2(0.0, 0.03 * (v - 1.5)));
+        col = col * (1.0 - 0.55 * s.a * wB) + s.rgb * s.a * wB;
+    }
+    if (wC > 0.0) {
+        vec4 s = picture(dirtexC, zoomAbout(uv, 1.0 - 0.05 * (v - 2.5)) + vec2(0.04 * (v - 2.5), 0.0));
+        col = col * (1.0 - 0.55 * s.a * wC) + s.rgb * s.a * wC;
     }
 
     vec2 offset = vec2(textOffx, textOffy);
@@ -104,14 +110,20 @@ void main()
     float slice = floor((uv.y - offset.y) * 24.0);
     float slide = special > 0.0 ? (hash11(slice + 7.0) - 0.5) * 1.2 * (1.0 - special) * (1.0 - special) : 0.0;
     float logoAlpha = clamp(logoConst + smoothstep(0.0, 0.5, special), 0.0, 1.0);
-    col = over(col, picture(zoLogo, uv - offset - vec2(slide, 0.0)), logoAlpha);
+    if (logoAlpha > 0.0) {
+        col = over(col, picture(zoLogo, uv - offset - vec2(slide, 0.0)), logoAlpha);
+    }
 
     float t = clamp(titleConst, 0.0, 1.0);
-    col = over(col, picture(zoTitle, zoomAbout(uv - offset, mix(1.35, 1.0, sqrt(t)))), t);
+    if (t > 0.0) {
+        col = over(col, picture(zoTitle, zoomAbout(uv - offset, mix(1.35, 1.0, sqrt(t)))), t);
+    }
 
     float cr = clamp(credConst, 0.0, 1.0);
-    float wipe = smoothstep(uv.x - 0.15, uv.x, cr * 1.3 - 0.1);
-    col = over(col, picture(zoCred, uv - offset), cr * wipe);
+    if (cr > 0.0) {
+        float wipe = smoothstep(uv.x - 0.15, uv.x, cr * 1.3 - 0.1);
+        col = over(col, picture(zoCred, uv - offset), cr * wipe);
+    }
 
     fragColor = vec4(clamp(col, 0.0, 1.0), 1.0);
 }

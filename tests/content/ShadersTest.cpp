@@ -124,15 +124,17 @@ protected:
     }
 
     // An input texture of kW x kH filled with one colour (RGBA8, like the
-    // show's framebuffers), bound to unit `unit`.
-    GLuint solid(int unit, float r, float g, float b)
+    // show's framebuffers), bound to unit `unit`. The feedback passes read a
+    // time stamp from a state's alpha: 0 and a clock of STEP mean "the last
+    // frame was 1/30 s ago".
+    GLuint solid(int unit, float r, float g, float b, float a = 1.0f)
     {
         std::vector<float> pixels(kW * kH * 4);
         for (int i = 0; i < kW * kH; ++i) {
             pixels[i * 4 + 0] = r;
             pixels[i * 4 + 1] = g;
             pixels[i * 4 + 2] = b;
-            pixels[i * 4 + 3] = 1.0f;
+            pixels[i * 4 + 3] = a;
         }
         GLuint id = 0;
         glGenTextures(1, &id);
@@ -229,7 +231,7 @@ TEST_F(PassPictureTest, BlenderAtWmaxZeroShowsTheNewPictureAndNearOneTheOldState
     ScreenPass pass(path("blender.fs"));
     // The old state is the brighter one, so nothing breaks through early.
     solid(1, 0.5f, 0.1f, 0.0f);
-    solid(2, 0.0f, 0.3f, 0.9f);
+    solid(2, 0.0f, 0.3f, 0.9f, 0.0f);
     const struct {
         float wmax;
         float red;
@@ -241,7 +243,7 @@ TEST_F(PassPictureTest, BlenderAtWmaxZeroShowsTheNewPictureAndNearOneTheOldState
         pass.program().setUniform1i("iChannel0", 1);
         pass.program().setUniform1i("iChannel1", 2);
         pass.program().setUniform1f("wmax", c.wmax);
-        pass.program().setUniform1f("iGlobalTime", 3.0f);
+        pass.program().setUniform1f("iGlobalTime", 1.0f / 30.0f);
         std::vector<float> px = draw(pass);
         const int centre = (kH / 2 * kW + kW / 2) * 4;
         EXPECT_NEAR(px[centre + 0], c.red, 2.5 / 255);
@@ -249,26 +251,36 @@ TEST_F(PassPictureTest, BlenderAtWmaxZeroShowsTheNewPictureAndNearOneTheOldState
     }
 }
 
-TEST_F(PassPictureTest, DynamicsKeepsTheBrighterOfNewPictureAndFadedStateAndFadesTrailsToBlack)
+TEST_F(PassPictureTest, DynamicsTrailsFadeByTheTimeSinceTheLastFrameAndDieOut)
 {
     ScreenPass pass(path("dynamics.fs"));
     solid(1, 0.0f, 0.0f, 0.0f);
-    solid(2, 0.5f, 0.5f, 0.5f);
-    pass.program().use();
-    pass.program().setUniform1i("iChannel0", 1);
-    pass.program().setUniform1i("iChannel1", 2);
-    pass.program().setUniform1f("iGlobalTime", 1.0f);
-    pass.program().setUniform2f("iResolution", kW, kH);
-    pass.program().setUniform1f("rotHiha", 0.0f);
-    pass.program().setUniform1f("scalHiha", 0.0f);
-    std::vector<float> px = draw(pass);
     const int centre = (kH / 2 * kW + kW / 2) * 4;
-    // A trail fades, but only a little per frame.
-    EXPECT_LT(px[centre], 0.5f);
-    EXPECT_GT(px[centre], 0.4f);
-
-    // A faint remainder dies instead of staying forever at one 8-bit level.
-    solid(2, 1.0f / 255, 1.0f / 255, 1.0f / 255);
-    px = draw(pass);
-    EXPECT_EQ(px[centre], 0.0f);
+    // (state level, seconds since the frame that stamped it, level left):
+    // 0.88 a 1/30 s with 1.5/255 taken off, so slow frames fade trails as
+    // much as many fast ones do, and a faint remainder dies.
+    const struct {
+        float level;
+        float seconds;
+        float left;
+    } cases[] = {
+        {0.5f, 1.0f / 30, 0.5f * 0.88f - 1.5f / 255},
+        {0.5f, 3.0f / 30, 0.5f * 0.88f * 0.88f * 0.88f - 4.5f / 255},
+        {1.0f / 255, 1.0f / 30, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        solid(2, c.level, c.level, c.level, 0.0f);
+        pass.program().use();
+        pass.program().setUniform1i("iChannel0", 1);
+        pass.program().setUniform1i("iChannel1", 2);
+        pass.program().setUniform1f("iGlobalTime", c.seconds);
+        pass.program().setUniform2f("iResolution", kW, kH);
+        pass.program().setUniform1f("rotHiha", 0.0f);
+        pass.program().setUniform1f("scalHiha", 0.0f);
+        std::vector<float> px = draw(pass);
+        EXPECT_NEAR(px[centre], c.left, 1.5 / 255);
+        // The stamp for the next frame.
+        EXPECT_NEAR(px[centre + 3], c.seconds, 1.0 / 255);
+    }
 }
