@@ -1,8 +1,9 @@
 // OutputFile: one output of the capture, written under a temp name beside
 // the requested one and renamed over it by commit() once complete. Until
-// then the temp file is removed by the destructor, and by SIGINT, SIGTERM or
-// SIGHUP, so an interrupted or failed capture never leaves a half-written
-// file under the requested name (nor touches a file already there).
+// then the temp file is removed by the destructor, and on SIGINT, SIGTERM or
+// SIGHUP (SignalCleanup), so an interrupted or failed capture never leaves a
+// half-written file under the requested name (nor touches a file already
+// there).
 #pragma once
 
 #include <string>
@@ -24,9 +25,6 @@ public:
     void write(const std::string& bytes);
     // Renames the temp file over the requested name. Throws CaptureError.
     void commit();
-
-    // Installs the signal handlers that remove pending temp files.
-    static void removeTempFilesOnSignals();
 
 private:
     std::string target;

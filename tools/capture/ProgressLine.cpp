@@ -29,6 +29,10 @@ ProgressLine::ProgressLine(long total, std::FILE* stream)
 void ProgressLine::frameDone(long done)
 {
     auto now = std::chrono::steady_clock::now();
+    if (firstFrameDone == std::chrono::steady_clock::time_point {}) {
+        firstFrameDone = now;
+        firstDone = done;
+    }
     auto interval = terminal ? std::chrono::milliseconds(250) : std::chrono::milliseconds(5000);
     if (now - lastPrint >= interval) {
         lastPrint = now;
@@ -43,8 +47,13 @@ void ProgressLine::finish(long done)
 
 void ProgressLine::print(long done, bool last)
 {
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double fps = elapsed > 0.0 ? static_cast<double>(done) / elapsed : 0.0;
+    auto now = std::chrono::steady_clock::now();
+    double elapsed = std::chrono::duration<double>(now - start).count();
+    // The pace is taken from the first finished frame on, so the show's
+    // loading does not count against it.
+    double rendering = std::chrono::duration<double>(now - firstFrameDone).count();
+    long counted = done - firstDone;
+    double fps = counted > 0 && rendering > 0.0 ? static_cast<double>(counted) / rendering : 0.0;
     std::string tail = last ? "took " + minutesSeconds(elapsed)
                             : (fps > 0.0 ? minutesSeconds(static_cast<double>(total - done) / fps)
                                          : std::string("?:??"))

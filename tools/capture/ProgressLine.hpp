@@ -1,5 +1,6 @@
 // ProgressLine: the capture's progress on standard error: frames done of the
-// total, frames per second so far and the time left at that pace. On a
+// total, frames per second so far (from the first finished frame, so
+// loading does not count) and the time left at that pace. On a
 // terminal one line is rewritten in place; into a file or pipe a line is
 // added every few seconds. Lives for one capture.
 #pragma once
@@ -23,4 +24,6 @@ private:
     bool terminal;
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point lastPrint;
+    std::chrono::steady_clock::time_point firstFrameDone {};
+    long firstDone = 0;
 };

@@ -1,6 +1,7 @@
 #include "VideoEncoder.hpp"
 
 #include "CaptureError.hpp"
+#include "SignalCleanup.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -97,6 +98,7 @@ VideoEncoder::VideoEncoder(OutputFile& output, const std::string& tunePath, int 
         throw CaptureError(std::string("cannot start ffmpeg: ") + std::strerror(error));
     }
     pipeFd = fds[1];
+    slot = SignalCleanup::addChild(child);
 }
 
 VideoEncoder::~VideoEncoder()
@@ -148,6 +150,8 @@ int VideoEncoder::stop()
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     child = -1;
+    SignalCleanup::release(slot);
+    slot = -1;
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
     }

@@ -42,4 +42,5 @@ private:
     pid_t child = -1;
     int pipeFd = -1;
     int logFd = -1;
+    int slot = -1;
 };

@@ -2,7 +2,7 @@
 // by the show's own demo and frame loop on a fixed clock (frame i at i / fps
 // seconds of music), read back and written as an MP4 with the tune (--out),
 // as numbered PNGs (--frames) or as one PNG of a given row (--row --png).
-// Without a display it runs itself again under xvfb-run. Bad options and
+// Without a display it starts a private Xvfb for itself. Bad options and
 // failures end with one line on standard error and a non-zero exit, leaving
 // no half-written file under a requested name.
 #include "CaptureError.hpp"
@@ -11,7 +11,9 @@
 #include "PngImage.hpp"
 #include "ProgressLine.hpp"
 #include "ShowCapture.hpp"
+#include "SignalCleanup.hpp"
 #include "VideoEncoder.hpp"
+#include "VirtualDisplay.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -31,8 +33,6 @@ namespace {
 
 constexpr const char* toolName = "kelmiraput-capture";
 constexpr const char* tunePath = "./data/selvo_02.mp3";
-// Set in the environment of the run under xvfb-run, so it never starts another.
-constexpr const char* relaunchedVariable = "KELMIRAPUT_CAPTURE_XVFB";
 // Larger than any texture or viewport llvmpipe and the usual GPUs accept.
 constexpr int maxSide = 8192;
 
@@ -77,12 +77,15 @@ void validate(Options& options)
     if (options.row && !(std::isfinite(*options.row) && *options.row >= 0.0)) {
         throw CaptureError("--row must be a row of 0 or more");
     }
+    if (options.row.has_value() != !options.png.empty()) {
+        throw CaptureError("--row and --png go together");
+    }
+    if (options.row && options.until) {
+        throw CaptureError("--row already says where to stop; leave out --until");
+    }
     int outputs = !options.out.empty() + !options.framesDir.empty() + !options.png.empty();
     if (outputs != 1) {
         throw CaptureError("give exactly one of --out FILE.mp4, --frames DIR, --row R --png FILE");
-    }
-    if (options.row.has_value() != !options.png.empty()) {
-        throw CaptureError("--row and --png go together");
     }
     if (!options.out.empty() && (options.width % 2 != 0 || options.height % 2 != 0)) {
         throw CaptureError("--out needs an even width and height for H.264 (got " + options.size + ")");
@@ -98,29 +101,14 @@ bool hasDisplay()
     return display != nullptr && *display != '\0';
 }
 
-// Runs this program again with the same arguments on a virtual display.
-[[noreturn]] void relaunchUnderXvfb(int argc, char** argv, const Options& options)
+// Without a display the capture brings its own. It must outlive the
+// window, which the engine closes at process exit: a static made before the
+// window is destroyed after it.
+void ensureDisplay(const Options& options)
 {
-    if (std::getenv(relaunchedVariable) != nullptr) {
-        throw CaptureError("no display, even under xvfb-run");
+    if (!hasDisplay()) {
+        static VirtualDisplay display(options.width, options.height);
     }
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error) {
-        self = argv[0];
-    }
-    ::setenv(relaunchedVariable, "1", 1);
-    std::string screen = "-screen 0 " + std::to_string(std::max(options.width, 640)) + "x"
-                         + std::to_string(std::max(options.height, 480)) + "x24";
-    std::string selfPath = self.string();
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                               const_cast<char*>("-s"), screen.data(), selfPath.data()};
-    for (int i = 1; i < argc; ++i) {
-        args.push_back(argv[i]);
-    }
-    args.push_back(nullptr);
-    ::execvp("xvfb-run", args.data());
-    throw CaptureError("no display and xvfb-run can't be started (install xvfb, or set DISPLAY)");
 }
 
 // The show reads ./data relative to where it runs; so does the capture. When
@@ -155,7 +143,7 @@ std::string framePath(const std::string& dir, long index)
 int capture(Options& options)
 {
     findData(options);
-    OutputFile::removeTempFilesOnSignals();
+    SignalCleanup::install();
 
     // Claim the outputs before the long part, so that an unwritable place
     // fails at once.
@@ -174,6 +162,7 @@ int capture(Options& options)
         OutputFile probe(framePath(options.framesDir, 0));
     }
 
+    ensureDisplay(options);
     ShowCapture show(options.width, options.height, options.fps);
 
     // The show's frames: up to track "e" turning negative (or the tune's
@@ -252,7 +241,7 @@ int main(int argc, char** argv)
     app.add_option("--png", options.png, "...and write only that last frame to FILE")
         ->option_text("FILE");
     app.footer("Frame i shows the music at i/fps seconds (24 rows a second). Runs from the "
-               "folder that holds data/ (build/bin); without DISPLAY it runs itself under xvfb-run.");
+               "folder that holds data/ (build/bin); without DISPLAY it starts its own Xvfb.");
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
         return std::string(toolName) + ": " + error.what() + " (see --help)\n";
     });
@@ -265,9 +254,6 @@ int main(int argc, char** argv)
 
     try {
         validate(options);
-        if (!hasDisplay()) {
-            relaunchUnderXvfb(argc, argv, options);
-        }
         return capture(options);
     } catch (const CaptureError& error) {
         std::fprintf(stderr, "%s: %s\n", toolName, error.what());

@@ -1,0 +1,42 @@
+#!/bin/sh
+# Golden frames: the show captured from its start at a small size must still
+# look like the references in golden/ (PSNR at least GOLDEN_MIN_PSNR dB), so
+# a change that alters the picture is seen; golden/regenerate updates them on
+# purpose. Determinism: a second capture of the same rows (through --row
+# --png this time) gives the very same pixels as the first.
+set -u
+. "$SOURCE_DIR/tests/tools/golden/frames.conf"
+C="$BIN_DIR/kelmiraput-capture"
+golden="$SOURCE_DIR/tests/tools/golden"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+last=0
+for row in $GOLDEN_ROWS; do [ "$row" -gt "$last" ] && last=$row; done
+"$C" --size "$GOLDEN_SIZE" --fps "$GOLDEN_FPS" --until $((last + 1)) --frames "$work/frames" \
+    > /dev/null 2> "$work/stderr" || { cat "$work/stderr"; exit 1; }
+
+frame() { echo "$work/frames/$(printf 'frame-%06d.png' "$1")"; }
+
+for row in $GOLDEN_ROWS; do
+    # ImageMagick prints the PSNR on stderr ("inf" for equal pictures) and
+    # exits 1 when the pictures differ at all.
+    psnr=$(compare -metric PSNR "$golden/row-$row.png" "$(frame "$row")" null: 2>&1)
+    echo "row $row: PSNR $psnr dB"
+    if ! echo "$psnr" | awk -v min="$GOLDEN_MIN_PSNR" '$1 == "inf" || ($1 + 0 >= min && $1 ~ /^[0-9.]+$/) {ok = 1} END {exit !ok}'; then
+        fail "row $row differs from its reference (PSNR $psnr, need $GOLDEN_MIN_PSNR): see tests/tools/golden/regenerate"
+        cp "$(frame "$row")" "/tmp/capture-golden-row-$row.png" && echo "      the new frame: /tmp/capture-golden-row-$row.png"
+    fi
+done
+
+# The first golden row again, rendered by a second capture.
+row=${GOLDEN_ROWS%% *}
+"$C" --size "$GOLDEN_SIZE" --fps "$GOLDEN_FPS" --row "$row" --png "$work/again.png" \
+    > /dev/null 2> "$work/stderr" || { cat "$work/stderr"; exit 1; }
+differing=$(compare -metric AE "$(frame "$row")" "$work/again.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "two captures of rows 0..$row differ in $differing pixels"
+
+[ $failed -eq 0 ] && echo "golden frames match; captures are repeatable"
+exit $failed
