@@ -91,7 +91,7 @@ GARBAGE_TEXT = b"this is not a track\n"
 NOISE = bytes(random.Random(11).randrange(256) for _ in range(30000))
 
 
-def run_show(work, case_name, close_after=None):
+def run_show(work, close_after=None):
     """Starts the show in `work`, presses Enter in its dialog and waits for its
     end. With close_after, the show is expected to keep running: the window's
     close box is used that many seconds after its first frame."""
@@ -308,7 +308,7 @@ def main():
             if breakage:
                 breakage(data)
             started = time.monotonic()
-            code, running = run_show(work, name, close_after)
+            code, running = run_show(work, close_after)
             took = time.monotonic() - started
             out, err = read(work, "show.out"), read(work, "show.err")
             problems = expectation(name, code, out, err, data) if code is not None else \
