@@ -24,7 +24,6 @@
 #include <memory>
 #include <optional>
 #include <regex>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -230,7 +229,8 @@ int main(int argc, char** argv)
         ->option_text("N (60)");
     app.add_option("--size", options.size, "Picture size")->option_text("WxH (1280x720)");
     app.add_option("--until", options.until,
-                   "Stop before this music row (default: the show's end, when track e turns negative)")
+                   "Stop before this music row (default and at most: the show's end, "
+                   "when track e turns negative)")
         ->option_text("ROW");
     app.add_option("--out", options.out, "Write an MP4: H.264 video with the tune as AAC")
         ->option_text("FILE.mp4");
