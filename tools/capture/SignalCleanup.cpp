@@ -15,6 +15,7 @@ constexpr size_t maxPath = 4096;
 struct Entry {
     volatile sig_atomic_t used = 0;
     volatile pid_t child = 0;
+    volatile int signal = 0;
     std::array<char, maxPath> path {};
 };
 std::array<Entry, maxEntries> entries;
@@ -36,7 +37,7 @@ extern "C" void cleanUpAndDie(int sig)
             continue;
         }
         if (entry.child > 0) {
-            ::kill(entry.child, SIGTERM);
+            ::kill(entry.child, entry.signal);
         } else {
             ::unlink(entry.path.data());
         }
@@ -67,7 +68,7 @@ int addTempFile(const std::string& path)
     return slot;
 }
 
-int addChild(pid_t pid)
+int addChild(pid_t pid, int signal)
 {
     int slot = reserve();
     if (slot < 0) {
@@ -75,6 +76,7 @@ int addChild(pid_t pid)
     }
     Entry& entry = entries[static_cast<size_t>(slot)];
     entry.child = pid;
+    entry.signal = signal;
     entry.used = 1;
     return slot;
 }

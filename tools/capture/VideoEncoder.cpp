@@ -98,13 +98,15 @@ VideoEncoder::VideoEncoder(OutputFile& output, const std::string& tunePath, int 
         throw CaptureError(std::string("cannot start ffmpeg: ") + std::strerror(error));
     }
     pipeFd = fds[1];
-    slot = SignalCleanup::addChild(child);
+    // Its output is thrown away then; SIGTERM would have it finish encoding
+    // first.
+    slot = SignalCleanup::addChild(child, SIGKILL);
 }
 
 VideoEncoder::~VideoEncoder()
 {
     if (child > 0) {
-        ::kill(child, SIGTERM);
+        ::kill(child, SIGKILL);
         stop();
     }
     if (logFd >= 0) {

@@ -46,7 +46,8 @@ VirtualDisplay::VirtualDisplay(int width, int height)
                  "-nolisten", "tcp", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    slot = SignalCleanup::addChild(server);
+    // SIGTERM lets Xvfb remove its lock file and socket.
+    slot = SignalCleanup::addChild(server, SIGTERM);
     ::close(fds[1]);
 
     std::string number;
