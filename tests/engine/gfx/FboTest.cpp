@@ -224,7 +224,9 @@ TEST_F(FboTest, MisuseThrowsAndChangesNothing)
          [&firstDepth](Fbo& a, Fbo&) {
              FboStack::push(a);
              firstDepth = attachment(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
-             a.addRenderbuffer(*new Renderbuffer(GL_DEPTH_COMPONENT, 64, 32), GL_DEPTH_ATTACHMENT);
+             // Refused, so nothing keeps it: it can live on the stack.
+             Renderbuffer second(GL_DEPTH_COMPONENT, 64, 32);
+             a.addRenderbuffer(second, GL_DEPTH_ATTACHMENT);
          },
          "Failed to add a new rbo to an fbo",
          [&firstDepth](Fbo& a, Fbo&) {
