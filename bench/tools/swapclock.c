@@ -1,6 +1,6 @@
 /* Preloaded into the real kelmiraput by bench/show-fps.sh: times the first
  * window, the first presented frame and every buffer swap after it, and
- * writes the figures to $SWAPCLOCK_OUT (or standard error) at exit. */
+ * writes the figures (with the process's peak resident memory) to $SWAPCLOCK_OUT (or standard error) at exit. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -21,5 +21,8 @@ void glfwSwapBuffers(GLFWwindow* w){
   real(w); t_last=now(); if(t_first<0) t_first=t_last; frames++;}
 __attribute__((destructor)) static void done(void){
   const char* out=getenv("SWAPCLOCK_OUT"); FILE* f=out?fopen(out,"w"):stderr; if(!f) return;
+  char line[256]; long hwm_kb = 0; FILE* st = fopen("/proc/self/status","r");
+  if(st){ while(fgets(line,sizeof line,st)) if(sscanf(line,"VmHWM: %ld kB",&hwm_kb)==1) break; fclose(st); }
+  fprintf(f,"peak_rss_mb %.1f\n", hwm_kb/1024.0);
   fprintf(f,"window_to_first_frame_s %.3f\nfirst_frame_s %.3f\nframes %ld\nfps %.2f\n", t_first-t_window, t_first-t_load, frames, frames>1?(frames-1)/(t_last-t_first):0.0);
   if(out) fclose(f);}
