@@ -27,6 +27,12 @@ def frames(stack, source_root):
     return out
 
 
+def blamed_on_us(stack):
+    """Whether the innermost frame outside the runtime is in our sources."""
+    blamed = next((f for f in stack if not any(r in f["obj"] for r in RUNTIME)), None)
+    return blamed is not None and blamed["ours"]
+
+
 def main():
     path, source_root = sys.argv[1], os.path.realpath(sys.argv[2])
     try:
@@ -39,11 +45,10 @@ def main():
         kind = error.findtext("kind", "?")
         stacks = error.findall("stack")
         stack = frames(stacks[0] if stacks else None, source_root)
-        blamed = next((f for f in stack if not any(r in f["obj"] for r in RUNTIME)), None)
-        is_ours = blamed is not None and blamed["ours"]
-        # An invalid access inside a block that our code allocated.
+        is_ours = blamed_on_us(stack)
+        # An invalid access inside a block that our code allocated itself.
         if not is_ours and kind.startswith("Invalid") and len(stacks) > 1:
-            is_ours = any(f["ours"] for f in frames(stacks[1], source_root))
+            is_ours = blamed_on_us(frames(stacks[1], source_root))
         (ours if is_ours else others).append((error, kind, stack))
     print(f"valgrind report: {len(ours)} error(s) in the project's code, "
           f"{len(others)} elsewhere (driver and libraries)")
