@@ -12,15 +12,7 @@
 
 int main()
 {
-    DisplaySettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.bitsPerPixel = 32;
-    // Fullscreen offered by default, as a demo is usually shown.
-    settings.windowed = 0;
-    settings.vsync = 1;
-    settings.reserved0 = 0;
-    settings.instance = nullptr;
+    DisplaySettings settings = defaultDisplaySettings();
 
     if (showSetupDialog(settings) == 0) {
         return -1;

@@ -19,17 +19,6 @@ VideoMode mode(int32_t width, int32_t height, int32_t bitsPerPixel = 32, int32_t
     return {width, height, bitsPerPixel, refresh};
 }
 
-DisplaySettings defaults()
-{
-    DisplaySettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.bitsPerPixel = 32;
-    settings.windowed = 0;
-    settings.vsync = 1;
-    return settings;
-}
-
 struct ListCase {
     const char* name;
     std::vector<VideoMode> modes;
@@ -109,7 +98,7 @@ TEST(SetupDialogTest, InitialChoicesFollowTheRecord)
         {"vsync other than 0 checks the box", sizes, 0, -3, {2, true, true}},
     };
     for (const Case& c : cases) {
-        DisplaySettings settings = defaults();
+        DisplaySettings settings = defaultDisplaySettings();
         settings.windowed = c.windowed;
         settings.vsync = c.vsync;
         EXPECT_EQ(initialChoices(c.sizes, settings), c.expected) << c.name;
@@ -133,7 +122,7 @@ TEST(SetupDialogTest, DemoWritesTheChoicesIntoTheRecord)
         {"index past the table keeps the size", {2, true, false}, 1280, 720, 0, 0},
     };
     for (const Case& c : cases) {
-        DisplaySettings settings = defaults();
+        DisplaySettings settings = defaultDisplaySettings();
         settings.windowed = 5;
         settings.vsync = 9;
         accept(c.choices, sizes, settings);
@@ -152,7 +141,7 @@ TEST(SetupDialogTest, WithoutADisplayTheDialogCannotBeCreatedAndTheRecordStays)
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
 
-    DisplaySettings settings = defaults();
+    DisplaySettings settings = defaultDisplaySettings();
     settings.windowed = 3;
     EXPECT_EQ(showSetupDialog(settings), -1);
     EXPECT_EQ(settings.width, 1280);
