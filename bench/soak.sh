@@ -65,7 +65,7 @@ echo "$code $seconds $(tail -n 1 "$out.peak") $(wc -l < "$out.sums")" > "$out.tx
 INNER
 
 export TOP="$top" BIN="$bin" WORK="$work" SIZE="$capture_size" FPS="$capture_fps"
-xvfb-run -a -s "-screen 0 ${screen}x24" sh -c '
+xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" sh -c '
     i=1; while [ $i -le '"$plays"' ]; do sh "$WORK/play" $i || echo "99 0 0" > "$WORK/play$i.txt"; i=$((i + 1)); done
     i=1; while [ $i -le '"$captures"' ]; do sh "$WORK/capture" $i; i=$((i + 1)); done
 '

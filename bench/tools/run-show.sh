@@ -28,4 +28,4 @@ if [ "$SECONDS_TO_RUN" != 0 ]; then
 fi
 wait $pid
 INNER
-xvfb-run -a -s "-screen 0 ${SIZE}x24" sh "$inner"
+xvfb-run -a -s "-screen 0 ${SIZE}x24 -noreset" sh "$inner"

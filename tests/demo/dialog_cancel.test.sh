@@ -32,7 +32,7 @@ for way in escape closebox ruv; do
 done
 exit $failed
 INNER
-xvfb-run -a -s "-screen 0 1920x1080x24" sh "${TMPDIR:-/tmp}/dialog_cancel.$$.run"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" sh "${TMPDIR:-/tmp}/dialog_cancel.$$.run"
 result=$?
 rm -f "${TMPDIR:-/tmp}/dialog_cancel.$$.run"
 exit $result

@@ -43,7 +43,7 @@ run_case "Enter" "*x* yes" Return
 run_case "Fullscreen unchecked, Enter" "1280x720 no" Tab Tab Tab space Return
 exit $failed
 INNER
-xvfb-run -a -s "-screen 0 1920x1080x24" sh "${TMPDIR:-/tmp}/dialog_start.$$.run"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" sh "${TMPDIR:-/tmp}/dialog_start.$$.run"
 result=$?
 rm -f "${TMPDIR:-/tmp}/dialog_start.$$.run"
 exit $result

@@ -61,4 +61,4 @@ fi
 exit $failed
 INNER
 cd "$work"
-xvfb-run -a -s "-screen 0 1920x1080x24" sh "$work/run"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" sh "$work/run"

@@ -32,7 +32,7 @@ echo "exit $code"
 [ "$geometry" = "1280x720" ] && [ $code -eq 0 ]
 INNER
 chmod +x "$log.run"
-xvfb-run -a -s "-screen 0 1280x720x24" "$log.run" "$log"
+xvfb-run -a -s "-screen 0 1280x720x24 -noreset" "$log.run" "$log"
 result=$?
 rm -f "$log.run"
 echo "--- log ---"; head -n 20 "$log"

@@ -23,7 +23,7 @@ wait $pid || { echo "show exited with $?"; tail -n 20 show.log; exit 1; }
 apitrace dump --color=never show.trace > show.dump 2>/dev/null
 "$@" show.dump
 INNER
-    (cd "$work" && xvfb-run -a -s "-screen 0 ${screen}x24" sh "$work/run" "$@")
+    (cd "$work" && xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" sh "$work/run" "$@")
     status=$?
     rm -rf "$work"
     return $status

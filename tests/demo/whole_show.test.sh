@@ -26,4 +26,4 @@ if grep -E '^ERROR|-> -1$' "$1/show.log"; then failed=1; fi
 [ $failed -eq 0 ] || tail -n 20 "$1/show.log"
 exit $failed
 INNER
-xvfb-run -a -s "-screen 0 1280x720x24" sh "$work/run" "$work"
+xvfb-run -a -s "-screen 0 1280x720x24 -noreset" sh "$work/run" "$work"
