@@ -6,6 +6,7 @@
 // extraction stored 0 or the largest float (the show's reader keeps the
 // previous point's coordinate instead). Built by tests/fuzz/build.
 #include "PointCloudReader.hpp"
+#include "support/PlainPointCloudReader.hpp"
 
 #include <cfloat>
 #include <cstdint>
@@ -30,17 +31,8 @@ void check(bool condition, const char* what)
 
 std::vector<Demo::Point> readPlainly(const std::string& text)
 {
-    std::vector<Demo::Point> points;
     std::istringstream file(text);
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    for (std::string line; std::getline(file, line);) {
-        std::istringstream fields(line);
-        fields >> x >> y >> z;
-        points.push_back({x, y, z});
-    }
-    return points;
+    return TestSupport::readPointCloudPlainly(file);
 }
 
 bool agrees(float show, float plain)

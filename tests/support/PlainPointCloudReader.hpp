@@ -14,10 +14,9 @@
 
 namespace TestSupport {
 
-inline std::vector<Demo::Point> readPointCloudPlainly(const char* path)
+inline std::vector<Demo::Point> readPointCloudPlainly(std::istream& file)
 {
     std::vector<Demo::Point> points;
-    std::ifstream file(path);
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
@@ -27,6 +26,12 @@ inline std::vector<Demo::Point> readPointCloudPlainly(const char* path)
         points.push_back({x, y, z});
     }
     return points;
+}
+
+inline std::vector<Demo::Point> readPointCloudPlainly(const char* path)
+{
+    std::ifstream file(path);
+    return readPointCloudPlainly(file);
 }
 
 } // namespace TestSupport
