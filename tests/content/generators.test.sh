@@ -1,11 +1,25 @@
-# The show's pictures, point clouds and track sources are exactly what their
-# committed generators write: each generator runs into a scratch folder and
-# every file it writes must equal the committed one, and every committed file
-# must have been written.
+# The show's pictures, point clouds and track sources are what their committed
+# generators write: each generator runs into a scratch folder and every file
+# it writes must equal the committed one, and every committed file must have
+# been written. Point clouds and tracks must match byte for byte. Pictures
+# must match byte for byte where they were made, and closely elsewhere: the
+# same ImageMagick on a freshly installed machine draws some edges and blurs
+# slightly differently (seen: an arc's end, antialiased rims), so a picture
+# that differs in bytes passes at a PSNR of 35 dB or more.
 set -eu
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
+
+# same_picture A B: the two pictures agree to a PSNR of 35 dB or more.
+same_picture() {
+    psnr=$(compare -metric PSNR "$1" "$2" null: 2>&1) || true
+    case "$psnr" in
+        inf*) return 0 ;;
+        [0-9]*) awk -v p="$psnr" 'BEGIN {exit !(p + 0 >= 35)}' ;;
+        *) return 1 ;;
+    esac
+}
 
 check() {
     label=$1 generated=$2 committed=$3 pattern=$4
@@ -13,7 +27,8 @@ check() {
         name=$(basename "$f")
         if [ ! -e "$generated/$name" ]; then
             echo "FAIL $label: $name is committed but not generated"; status=1
-        elif ! cmp -s "$f" "$generated/$name"; then
+        elif ! cmp -s "$f" "$generated/$name" \
+            && ! { [ "$label" = images ] && same_picture "$f" "$generated/$name"; }; then
             echo "FAIL $label: $name differs from what the generator writes"; status=1
         fi
     done
