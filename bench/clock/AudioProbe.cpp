@@ -252,10 +252,7 @@ int measureMemory(const char* tune, bool offline)
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     const long before = residentKilobytes();
     Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-    if (offline) {
-        player.useOfflineClock();
-    }
-    player.open(tune, 180.0);
+    player.open(tune, 180.0, offline ? Tarnvel::MusicClock::Placed : Tarnvel::MusicClock::Live);
     const long opened = residentKilobytes();
     player.play();
 
@@ -268,7 +265,7 @@ int measureMemory(const char* tune, bool offline)
     if (offline) {
         // The capture tool's walk: one position and one spectrum per 60 Hz frame.
         for (int frame = 0;; ++frame) {
-            player.setPosition(frame / 60.0);
+            player.seek(frame / 60.0);
             player.fft(spectrum);
             ++spectra;
             const double row = player.row();

@@ -47,8 +47,7 @@ int main()
 
     auto start = Clock::now();
     Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-    player.useOfflineClock();
-    player.open("./data/selvo_02.mp3", 180.0);
+    player.open("./data/selvo_02.mp3", 180.0, Tarnvel::MusicClock::Placed);
     double tune = seconds(start);
 
     start = Clock::now();

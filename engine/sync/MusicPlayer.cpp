@@ -23,8 +23,9 @@ MusicPlayer::~MusicPlayer()
     Audio::SoundSystem::close();
 }
 
-void MusicPlayer::open(const char* path, double bpm)
+void MusicPlayer::open(const char* path, double bpm, MusicClock clock)
 {
+    offline = clock == MusicClock::Placed;
     const bool opened = offline ? Audio::SoundSystem::openOffline(outputRate)
                                 : Audio::SoundSystem::openOutput(outputRate);
     if (!opened) {
@@ -55,12 +56,7 @@ void MusicPlayer::fft(float* out)
     Audio::SoundSystem::spectrum1024(stream, out);
 }
 
-void MusicPlayer::useOfflineClock()
-{
-    offline = true;
-}
-
-void MusicPlayer::setPosition(double seconds)
+void MusicPlayer::seek(double seconds)
 {
     Audio::SoundSystem::placeStream(stream, seconds);
 }

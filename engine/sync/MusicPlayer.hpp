@@ -4,15 +4,18 @@
 // instance(); at exit it frees the stream and then the sound output, whether or
 // not open() succeeded. Main thread only; open() once, then play().
 //
-// Offline clock (for frame-exact capture): call useOfflineClock() before open().
-// No sound device is touched and nothing is heard; the caller places the
-// position with setPosition(seconds), row() reflects it, and fft() reads the
-// tune's own samples there (the same position always gives the same spectrum).
+// The clock is chosen when the tune opens. Live: the sound device plays the
+// tune and row() follows what is heard. Placed (for frame-exact capture): no
+// sound device is touched and nothing is heard; the caller places the
+// position with seek(seconds), row() reflects it, and fft() reads the tune's
+// own samples there (the same position always gives the same spectrum).
 #pragma once
 
 #include <cstdint>
 
 namespace Tarnvel {
+
+enum class MusicClock { Live, Placed };
 
 class MusicPlayer {
 public:
@@ -20,15 +23,15 @@ public:
 
     // Throws Texception "Fial! BASS!" when no sound output can be opened,
     // "Failed to open tune." when the file does not open or decode.
-    void open(const char* path, double bpm);
+    void open(const char* path, double bpm, MusicClock clock = MusicClock::Live);
     void play();
     double row();
     // Writes exactly 512 floats.
     void fft(float* out);
 
-    void useOfflineClock();
-    // Offline clock only: seconds from the tune's start, clamped to the tune.
-    void setPosition(double seconds);
+    // Placed clock only (for now): seconds from the tune's start, clamped to
+    // the tune.
+    void seek(double seconds);
 
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;

@@ -87,8 +87,7 @@ protected:
         folder = new TrackFolder;
         Tarnvel::SyncDevice::instance().setBasePath(folder->basePath().c_str());
         Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-        player.useOfflineClock();
-        player.open("./data/selvo_02.mp3", 180.0);
+        player.open("./data/selvo_02.mp3", 180.0, Tarnvel::MusicClock::Placed);
         player.play();
         scene = new Demo::LogoScene;
     }
@@ -101,7 +100,7 @@ protected:
     // One frame at the case's row.
     void frameAt(size_t index)
     {
-        Tarnvel::MusicPlayer::instance().setPosition((kCaseRows[index] + 0.5) / 24.0);
+        Tarnvel::MusicPlayer::instance().seek((kCaseRows[index] + 0.5) / 24.0);
         scene->update(1.0 / 60.0);
         scene->render();
     }

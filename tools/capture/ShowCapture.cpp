@@ -42,14 +42,13 @@ ShowCapture::ShowCapture(int width, int height, double fps)
     Tarnvel::SyncDevice::instance();
 
     Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-    player.useOfflineClock();
-    player.open(tunePath, tuneBpm);
+    player.open(tunePath, tuneBpm, Tarnvel::MusicClock::Placed);
     player.play();
 }
 
 void ShowCapture::placeMusic(long frame)
 {
-    Tarnvel::MusicPlayer::instance().setPosition(static_cast<double>(frame) / fps);
+    Tarnvel::MusicPlayer::instance().seek(static_cast<double>(frame) / fps);
 }
 
 long ShowCapture::showFrames(long limit)

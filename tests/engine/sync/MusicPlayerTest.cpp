@@ -53,10 +53,10 @@ int exitStatusOf(const std::function<void()>& scenario)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string messageOfOpen(const char* path)
+std::string messageOfOpen(const char* path, Tarnvel::MusicClock clock = Tarnvel::MusicClock::Live)
 {
     try {
-        MusicPlayer::instance().open(path, 180.0);
+        MusicPlayer::instance().open(path, 180.0, clock);
     } catch (const Tarnvel::Texception& e) {
         return e.what();
     }
@@ -74,8 +74,7 @@ TEST(MusicPlayer, RowFollowsTheMusicAt24RowsPerSecondAndFftReadsItsTone)
     ASSERT_FALSE(tune.empty());
     const int status = exitStatusOf([&] {
         MusicPlayer& player = MusicPlayer::instance();
-        player.useOfflineClock();
-        player.open(tune.c_str(), 180.0);
+        player.open(tune.c_str(), 180.0, Tarnvel::MusicClock::Placed);
         player.play();
         EXPECT_EQ(player.row(), 0.0);
 
@@ -84,11 +83,11 @@ TEST(MusicPlayer, RowFollowsTheMusicAt24RowsPerSecondAndFftReadsItsTone)
             double row;
         } cases[] = { { 10.0, 240.0 }, { 2.25, 54.0 }, { 0.0, 0.0 }, { 11.5, 276.0 }, { 99.0, 288.0 } };
         for (const Case& c : cases) {
-            player.setPosition(c.seconds);
+            player.seek(c.seconds);
             EXPECT_EQ(player.row(), c.row) << c.seconds;
         }
         // Fractional, not rounded.
-        player.setPosition(2.3);
+        player.seek(2.3);
         EXPECT_NEAR(player.row(), 55.2, 1e-9);
 
         std::array<float, 513> spectrum;
@@ -113,10 +112,8 @@ TEST(MusicPlayer, TunesThatDoNotOpenFailAfterTheOutputOpenedAndCleanUpStillRuns)
         for (bool offline : { false, true }) {
             const int status = exitStatusOf([&] {
                 setenv("SDL_AUDIODRIVER", "dummy", 1);
-                if (offline) {
-                    MusicPlayer::instance().useOfflineClock();
-                }
-                EXPECT_EQ(messageOfOpen(path.c_str()), "Failed to open tune.");
+                const Tarnvel::MusicClock clock = offline ? Tarnvel::MusicClock::Placed : Tarnvel::MusicClock::Live;
+                EXPECT_EQ(messageOfOpen(path.c_str(), clock), "Failed to open tune.");
                 EXPECT_TRUE(Audio::SoundSystem::isOpen());
                 // What the show would still call is harmless on no stream.
                 MusicPlayer::instance().play();
@@ -133,9 +130,8 @@ TEST(MusicPlayer, ASecondOpenFindsTheOutputTaken)
     const std::string tune = folder.sineMp3("tone", 44100, 0.5, 1000.0, 0.5);
     ASSERT_FALSE(tune.empty());
     const int status = exitStatusOf([&] {
-        MusicPlayer::instance().useOfflineClock();
-        EXPECT_EQ(messageOfOpen(tune.c_str()), "(no exception)");
-        EXPECT_EQ(messageOfOpen(tune.c_str()), "Fial! BASS!");
+        EXPECT_EQ(messageOfOpen(tune.c_str(), Tarnvel::MusicClock::Placed), "(no exception)");
+        EXPECT_EQ(messageOfOpen(tune.c_str(), Tarnvel::MusicClock::Placed), "Fial! BASS!");
     });
     EXPECT_EQ(status, 0);
 }
