@@ -9,7 +9,8 @@ and checks that it fails the way it promises and no worse.
 - A missing, unreadable or broken shader, or a program that does not link,
   is logged at ERROR (the file, then the program of both files) and the show
   plays on without that pass to exit 0.
-- A missing, short or garbage track reads 0.0 or the keys that were read.
+- A missing, short or garbage track, or one whose rows stop rising, reads
+  0.0 or the keys that were read soundly.
 - A missing or garbage point cloud gives an empty or tolerant cloud.
 No case may die by another signal or hang.
 
@@ -80,6 +81,11 @@ def compile_track(rel, source):
         subprocess.run([TOOL, "track", "compile", src, os.path.join(data, rel)], check=True)
         os.remove(src)
     return apply
+
+
+def keys_file(*keys):
+    """A track file of (row, value, type) keys, in the order given."""
+    return struct.pack("<II", len(keys), 0) + b"".join(struct.pack("<ifb", *key) for key in keys)
 
 
 def both(*steps):
@@ -297,6 +303,11 @@ CASES = [
      both(compile_track("science/sync_e.track", SHORT_END + "120 5 hold\n"),
           truncate("science/sync_e.track", 8 + 9 * 3 - 4)),
      plays_to_end(track_reads("science/sync_e.track", [0, 100, 200], [0.0, -1.0, -1.0])), None),
+    # The repeated row 96 once made "e" infinite just after it (the show ran
+    # on) and 5 from row 97: the keys before the repeat end the show at 96.
+    ("track with a repeated row",
+     write("science/sync_e.track", keys_file((0, 0.0, 0), (96, -1.0, 1), (96, 5.0, 0))),
+     plays_to_end(track_reads("science/sync_e.track", [0, 96, 96.5, 200], [0.0, -1.0, -1.0, -1.0])), None),
     # "this is " is the count (huge), "not a tr" + "a" one key, "ack\n" too
     # short for a second: the one key's value holds everywhere.
     ("garbage track", write("science/sync_camx.track", GARBAGE_TEXT),
