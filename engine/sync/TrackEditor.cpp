@@ -46,7 +46,7 @@ void setTrackRecordKeys(SyncTrackRecord& record, const std::vector<TrackKey>& ke
 TrackEditor::TrackEditor(std::vector<std::pair<std::string, TrackText>> loaded)
 {
     for (auto& [name, text] : loaded) {
-        tracks.push_back({name, text, text});
+        tracks.push_back({name, text, text, syncKeysOf(text.keys)});
     }
 }
 
@@ -69,6 +69,12 @@ const TrackKey* TrackEditor::keyAt(KeyRef ref) const
     auto it = std::lower_bound(list.begin(), list.end(), ref.row,
         [](const TrackKey& key, int32_t row) { return key.row < row; });
     return it != list.end() && it->row == ref.row ? &*it : nullptr;
+}
+
+double TrackEditor::valueAt(std::size_t track, double row) const
+{
+    const std::vector<SyncKey>& keys = tracks.at(track).syncKeys;
+    return evaluateSyncKeys(keys.data(), static_cast<int32_t>(keys.size()), row);
 }
 
 int32_t TrackEditor::snapRow(double row, RowSnap snap)
@@ -136,7 +142,7 @@ void TrackEditor::endAction()
 {
     --actionDepth;
     for (const Change& change : pending.changes) {
-        push(change.track);
+        keysChanged(change.track);
     }
     if (actionDepth == 0 && !gesture) {
         commit();
@@ -172,8 +178,9 @@ void TrackEditor::commit()
     }
 }
 
-void TrackEditor::push(std::size_t track)
+void TrackEditor::keysChanged(std::size_t track)
 {
+    tracks[track].syncKeys = syncKeysOf(tracks[track].text.keys);
     if (device != nullptr) {
         setTrackRecordKeys(*device->getTrack(tracks[track].name.c_str()), tracks[track].text.keys);
     }
@@ -473,7 +480,7 @@ void TrackEditor::revertGesture()
     }
     for (const Change& change : pending.changes) {
         tracks[change.track].text = change.before;
-        push(change.track);
+        keysChanged(change.track);
     }
     selected = pending.selectionBefore;
 }
@@ -499,7 +506,7 @@ bool TrackEditor::undo()
     undoSteps.pop_back();
     for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
         tracks[it->track].text = it->before;
-        push(it->track);
+        keysChanged(it->track);
     }
     selected = step.selectionBefore;
     redoSteps.push_back(std::move(step));
@@ -519,7 +526,7 @@ bool TrackEditor::redo()
     redoSteps.pop_back();
     for (const Change& change : step.changes) {
         tracks[change.track].text = change.after;
-        push(change.track);
+        keysChanged(change.track);
     }
     selected = step.selectionAfter;
     undoSteps.push_back(std::move(step));
@@ -554,7 +561,7 @@ void TrackEditor::setLiveDevice(SyncDeviceRecord* liveDevice)
 {
     device = liveDevice;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        push(i);
+        keysChanged(i);
     }
 }
 

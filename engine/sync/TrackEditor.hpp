@@ -69,6 +69,9 @@ public:
     const std::vector<TrackKey>& keys(std::size_t track) const { return tracks.at(track).text.keys; }
     // The key at ref, or null.
     const TrackKey* keyAt(KeyRef ref) const;
+    // The track's value at a (fractional) row, as the show evaluates it: for
+    // drawing the curve between keys.
+    double valueAt(std::size_t track, double row) const;
 
     // A (fractional) row from the timeline, snapped for placing or moving keys.
     static int32_t snapRow(double row, RowSnap snap);
@@ -80,6 +83,7 @@ public:
     void select(KeyRef ref, bool addToSelection = false);
     void selectRange(const std::vector<std::size_t>& trackList, int32_t fromRow, int32_t toRow,
         bool addToSelection = false);
+    void deselect(KeyRef ref) { selected.erase(ref); }
     void clearSelection() { selected.clear(); }
 
     // Adds a key and selects it; on a row that holds a key already it sets
@@ -132,7 +136,8 @@ public:
     // track is written into its record now and after each change.
     void setLiveDevice(SyncDeviceRecord* device);
     // Called after every completed step, undo and redo (e.g. to keep the
-    // recovery file current).
+    // recovery file current). What it throws leaves the edit call, the step
+    // itself being done and recorded.
     void setStepListener(std::function<void()> listener) { stepListener = std::move(listener); }
 
 private:
@@ -140,6 +145,8 @@ private:
         std::string name;
         TrackText text;
         TrackText saved;
+        // The keys as the show reads them, kept in step with text.
+        std::vector<SyncKey> syncKeys;
     };
     struct Change {
         std::size_t track;
@@ -157,7 +164,8 @@ private:
     // Call before changing a track inside an action: remembers its text.
     std::vector<TrackKey>& touch(std::size_t track);
     void commit();
-    void push(std::size_t track);
+    // After any change of a track's keys: the evaluation copy and the live record.
+    void keysChanged(std::size_t track);
     bool moveKeys(const std::set<KeyRef>& keysToMove, int32_t rowDelta);
     template <class Edit>
     bool edit(Edit action);

@@ -102,6 +102,19 @@ std::string TrackFiles::recoveryText(const TrackEditor& editor)
     return out;
 }
 
+void TrackFiles::keepRecovery(TrackEditor& editor, std::function<void(const std::string&)> onError) const
+{
+    editor.setStepListener([this, &editor, onError = std::move(onError)] {
+        try {
+            writeRecovery(editor);
+        } catch (const TrackError& error) {
+            if (onError) {
+                onError(error.what());
+            }
+        }
+    });
+}
+
 void TrackFiles::writeRecovery(const TrackEditor& editor) const
 {
     if (editor.changedTracks().empty()) {

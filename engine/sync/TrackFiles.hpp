@@ -19,6 +19,7 @@
 #include "sync/TrackEditor.hpp"
 #include "sync/TrackText.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,6 +51,10 @@ public:
     // a track that failed stays unsaved (and in the recovery file).
     std::vector<std::string> save(TrackEditor& editor) const;
 
+    // Keeps the recovery file current after every step of the editor; a
+    // failed write goes to onError (the edit stays, in memory). Both objects
+    // must outlive the editor's use.
+    void keepRecovery(TrackEditor& editor, std::function<void(const std::string&)> onError) const;
     // The unsaved tracks into the recovery file, or the file removed when
     // there are none. Throws TrackError when it can't be written.
     void writeRecovery(const TrackEditor& editor) const;

@@ -332,6 +332,7 @@ TEST(TrackEditor, LiveHandlesReadEditsAtOnce)
     ASSERT_TRUE(editor.setValue({A, 0}, -2.0f));
     EXPECT_EQ(handle.value(), -2.0);
     EXPECT_EQ(handle.trackRecord()->valueAt(5.0), 0.5);
+    EXPECT_EQ(editor.valueAt(A, 5.0), 0.5) << "the editor draws what the show reads";
     ASSERT_TRUE(editor.setType({A, 0}, Hold));
     EXPECT_EQ(handle.trackRecord()->valueAt(5.0), -2.0);
     ASSERT_TRUE(editor.undo());

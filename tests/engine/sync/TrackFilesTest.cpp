@@ -114,6 +114,15 @@ TEST_F(TrackFilesTest, FailedWriteKeepsTheEditUnsavedAndRecoverable)
     EXPECT_TRUE(editor.changedTracks().empty());
     EXPECT_FALSE(fs::exists(dir / "recovery.txt"));
     EXPECT_FALSE(broken.readRecovery().has_value());
+
+    // A recovery file that can't be written is reported; the edit stays.
+    TrackFiles noRecovery((dir / "tracks").string(), (dir / "data/sync").string(), (dir / "gone/recovery.txt").string());
+    std::vector<std::string> reported;
+    noRecovery.keepRecovery(editor, [&](const std::string& error) { reported.push_back(error); });
+    ASSERT_TRUE(editor.setValue({1, 0}, 80.0f));
+    EXPECT_EQ(reported, std::vector<std::string> {"cannot write " + (dir / "gone/recovery.txt").string()
+                            + ": No such file or directory"});
+    EXPECT_EQ(editor.keys(1)[0].value, 80.0f);
 }
 
 TEST_F(TrackFilesTest, UnsavedEditsComeBackAfterACrash)
@@ -123,7 +132,7 @@ TEST_F(TrackFilesTest, UnsavedEditsComeBackAfterACrash)
     {
         TrackFiles files = this->files();
         TrackEditor editor = files.load({"camx", "fov"});
-        editor.setStepListener([&] { files.writeRecovery(editor); });
+        files.keepRecovery(editor, [](const std::string& error) { ADD_FAILURE() << error; });
         ASSERT_TRUE(editor.addKey(0, 4, 2.0f, SyncKeyType::Quadratic));
         ASSERT_TRUE(editor.setType({1, 0}, SyncKeyType::Linear));
         ASSERT_TRUE(editor.undo());
