@@ -59,8 +59,8 @@ finish() {
 }
 
 if start Return; then
-    expect "fullscreen window" "$(xdotool getwindowgeometry "$show" | awk '/Geometry/ {print $2}')" 1920x1080
     expect "fullscreen picture" "$(settled_box "$show" 1920x1080+0+0)" 1920x1080+0+0
+    expect "fullscreen window" "$(xdotool getwindowgeometry "$show" | awk '/Geometry/ {print $2}')" 1920x1080
     [ -z "${SHOTS:-}" ] || cp "$shot" "$SHOTS/window_picture.fullscreen.png"
     finish
 fi
