@@ -28,12 +28,11 @@ lit_box() {
 # settled_box WIN WANTED: lit_box once it is WANTED, or after 90 s of frames
 # (building the scene takes a while on a busy machine) whatever it is then.
 settled_box() {
-    tries=90
+    deadline=$(($(date +%s) + 90))
     while :; do
         box=$(lit_box "$1")
-        if [ "$box" = "$2" ] || [ $tries -le 0 ]; then echo "$box"; return; fi
+        if [ "$box" = "$2" ] || [ "$(date +%s)" -ge $deadline ]; then echo "$box"; return; fi
         sleep 1
-        tries=$((tries - 1))
     done
 }
 
