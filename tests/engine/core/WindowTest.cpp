@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 TEST(Window, OpensAContextOfVersion33OrLaterWithTheVertexArrayBound)
@@ -47,6 +48,13 @@ TEST(Window, EscapePressSetsTheCloseFlagAndOtherKeysDoNot)
     EXPECT_TRUE(window.shouldClose());
     glfwSetWindowShouldClose(handle, GLFW_FALSE);
 }
+
+namespace Tarnvel {
+void PrintTo(const PixelRect& rect, std::ostream* out)
+{
+    *out << rect.width << "x" << rect.height << "+" << rect.x << "+" << rect.y;
+}
+} // namespace Tarnvel
 
 // Where the picture goes in a window of another size: as large as fits,
 // centred, the bars where the shapes differ.
