@@ -38,6 +38,12 @@ Window& Window::instance()
 
 Window::~Window()
 {
+    // The context is still current here: the window outlives every other
+    // user of GL.
+    if (standInFramebuffer != 0) {
+        glDeleteFramebuffers(1, &standInFramebuffer);
+        glDeleteRenderbuffers(1, &standInColour);
+    }
     glfwTerminate();
 }
 

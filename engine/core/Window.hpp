@@ -77,7 +77,7 @@ private:
     int32_t height = 0;
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
-    // Stand-in target, made on first need and kept for the run.
+    // Stand-in target, made on first need and deleted with the window.
     uint32_t standInFramebuffer = 0;
     uint32_t standInColour = 0;
     bool drawingToStandIn = false;
