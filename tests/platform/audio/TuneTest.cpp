@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 using Audio::Tune;
@@ -30,7 +31,7 @@ int loudestBin(const std::array<float, 512>& bins)
 
 } // namespace
 
-// Every format libsndfile reads comes out at 44.1 kHz, 1.5 s long to the
+// Every format libsndfile reads comes out at 44.1 kHz, 8 s long to the
 // frame, and a seek lands on the very frame a straight run reaches there (a
 // frame early or late would differ by far more than the tolerance). The
 // spectrum at a position is the same whatever was read before.
@@ -44,23 +45,31 @@ TEST(Tune, EveryFormatPlaysAtTheOutputRateAndSeeksToTheFrame)
         { "flac", 32000 }, { "wav", 22050 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.rate));
-        // Bin 40 at 44.1 kHz; a lossy encoder keeps a plain sine well.
-        const std::string path = folder.sine(std::string("tone") + std::to_string(c.rate), c.format, c.rate, 1.5,
-            ToneFiles::binFrequency(peakBin), 0.5);
+        // A tenth of a bin above bin 40: a tone that repeats exactly within a
+        // decoder's block would hide a seek that overlaps the wrong block.
+        const std::string path = folder.sine(std::string("tone") + std::to_string(c.rate), c.format, c.rate, 8.0,
+            ToneFiles::binFrequency(peakBin) + 4.3, 0.5);
         ASSERT_FALSE(path.empty());
         std::unique_ptr<Tune> tune = Tune::open(path.c_str(), 44100);
         ASSERT_TRUE(tune);
-        EXPECT_EQ(tune->lengthFrames(), 66150);
-        EXPECT_DOUBLE_EQ(tune->lengthSeconds(), 1.5);
+        EXPECT_EQ(tune->lengthFrames(), 352800);
+        EXPECT_DOUBLE_EQ(tune->lengthSeconds(), 8.0);
 
         std::unique_ptr<Audio::TuneReader> straight = tune->reader();
-        const std::vector<float> whole = readFrom(*straight, 0, 66150);
+        const std::vector<float> whole = readFrom(*straight, 0, 352800);
         std::unique_ptr<Audio::TuneReader> seeking = tune->reader();
-        // Forwards, backwards, near the end (where Vorbis needs its guard).
-        for (int64_t at : { 30000, 1, 44100, 12345, 64000, 60000 }) {
+        // Forwards, backwards, near the end (where Vorbis needs a guard) and
+        // at random: libsndfile's own Vorbis seeks go wrong for about a third
+        // of random jumps, and not for evenly spaced ones.
+        std::vector<int64_t> targets = { 300000, 1, 44100, 12345, 350000, 340000 };
+        std::minstd_rand random(7);
+        for (int k = 0; k < 60; ++k) {
+            targets.push_back(static_cast<int64_t>(random() % 352800));
+        }
+        for (int64_t at : targets) {
             const std::vector<float> piece = readFrom(*seeking, at, 2000);
             float worst = 0.0f;
-            for (int64_t n = 0; n < std::min<int64_t>(2000, 66150 - at) * 2; ++n) {
+            for (int64_t n = 0; n < std::min<int64_t>(2000, 352800 - at) * 2; ++n) {
                 worst = std::max(worst, std::fabs(piece[n] - whole[at * 2 + n]));
             }
             EXPECT_LT(worst, 1e-5f) << "seek to " << at;
