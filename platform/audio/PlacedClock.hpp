@@ -2,15 +2,19 @@
 // frame-exact capture: no sound device is touched and nothing is heard. The
 // position is where seek() put it (rounded to the nearest frame) and does not
 // move by itself, playing or not; pause() and resume() only change what
-// paused() says. The spectrum is decoded from the tune at the position, so the
-// same position always gives the same spectrum, the one the tune's samples
-// there give when played. Lives as long as its owner keeps it.
+// paused() says. The spectrum is decoded from the tune at the position: the
+// samples a straight run from the start plays there, whatever was placed
+// before (MPEG-2 MP3s, 24 kHz and below, may differ in a float's last bit
+// after a jump back). Lives as long as its owner keeps it.
 #pragma once
 
 #include "audio/Clock.hpp"
 #include "audio/SpectrumAnalyser.hpp"
+#include "audio/TuneReader.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Audio {
 
@@ -29,8 +33,11 @@ public:
 
 private:
     const int rate;
-    const Tune* tune = nullptr;
+    int64_t length = 0;
     int64_t position = 0;
+    // Read forwards while the capture walks forwards; sought otherwise.
+    std::unique_ptr<TuneReader> reader;
+    std::vector<float> stereo;
     bool isPaused = false;
     SpectrumAnalyser analyser;
 };

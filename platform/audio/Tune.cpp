@@ -28,27 +28,6 @@ std::unique_ptr<TuneReader> Tune::reader() const
     return TuneReader::open(path.c_str(), rate);
 }
 
-void Tune::monoBefore(int64_t end, float* mono, int count) const
-{
-    std::fill(mono, mono + count, 0.0f);
-    const int64_t first = std::max<int64_t>(0, end - count);
-    const int64_t last = std::min(end, length);
-    if (last <= first) {
-        return;
-    }
-    std::unique_ptr<TuneReader> fresh = reader();
-    if (!fresh) {
-        return;
-    }
-    std::vector<float> stereo(static_cast<size_t>(last - first) * 2);
-    fresh->seek(first);
-    fresh->read(stereo.data(), last - first);
-    float* target = mono + (first - (end - count));
-    for (int64_t n = 0; n < last - first; ++n) {
-        target[n] = 0.5f * (stereo[n * 2] + stereo[n * 2 + 1]);
-    }
-}
-
 std::vector<float> Tune::envelope(int buckets) const
 {
     if (buckets < 1) {

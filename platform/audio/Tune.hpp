@@ -1,7 +1,6 @@
 // Audio::Tune: the show's music as a file that is read as it is needed, at the
 // output rate, in seconds and frames of that rate. Hands out readers (one per
-// player of the tune), the samples of any stretch of it and its loudness
-// outline. Opened once and kept as long as anything reads it; its clocks must
+// player of the tune) and its loudness outline. Opened once and kept as long as anything reads it; its clocks must
 // go before it does.
 #pragma once
 
@@ -25,11 +24,6 @@ public:
 
     // A reader of its own at the tune's start; null if the file went away.
     std::unique_ptr<TuneReader> reader() const;
-
-    // The `count` mono frames (the mean of both sides) that end at frame `end`;
-    // frames outside the tune read as silence. Decoded afresh each time, so the
-    // same `end` always gives the same samples.
-    void monoBefore(int64_t end, float* mono, int count) const;
 
     // The peak amplitude of each of `buckets` equal stretches of the whole tune,
     // read with a decoder of its own (nothing playing is disturbed). Empty for

@@ -108,7 +108,7 @@ TEST(Tune, FilesThatAreNotAudioDoNotOpen)
 }
 
 // Placed positions: clamped to the tune, rounded to the frame, silence before
-// the start; the spectrum window ends at the position (a ramp shows where).
+// the start.
 TEST(Tune, PlacedClockHoldsWhereItIsPut)
 {
     ToneFiles::Folder folder;
@@ -127,11 +127,6 @@ TEST(Tune, PlacedClockHoldsWhereItIsPut)
         EXPECT_EQ(clock.seconds(), c.seconds) << c.seek;
         clock.resume();
         EXPECT_EQ(clock.seconds(), c.seconds) << c.seek;
-    }
-    std::array<float, 4> mono {};
-    tune->monoBefore(44100, mono.data(), 4);
-    for (int n = 0; n < 4; ++n) {
-        EXPECT_EQ(mono[n], 0.0f) << "the mean of a ramp and its negative";
     }
     std::array<float, 512> bins {};
     clock.seek(0.0);
