@@ -10,14 +10,17 @@
 // line saying so) and row() follows what is heard. Placed (for frame-exact
 // capture): no sound device is touched and nothing is heard; the caller places
 // the position with seek(seconds), row() reflects it, and fft() reads the
-// tune's own samples there (the same position always gives the same spectrum).
+// tune's own samples there (the same position always gives the same spectrum;
+// for MPEG-2 MP3s, up to a float's last bit after a jump back).
 //
 // Positions, both clocks:
 // - seek(s) works before and after play(), while playing or paused, forwards
 //   and backwards. s is clamped to [0, lengthSeconds()] (NaN counts as 0); a
-//   seek to the end leaves the tune silent there until the next seek.
+//   seek to the end, like playing to it, leaves the tune silent there until
+//   the next seek.
 // - Live, the heard position jumps to s at once, holds there until the device
-//   plays from s (at most one device buffer, about 23 ms), then runs on; it
+//   plays from s (the device's next buffer: 23 ms at most on an idle
+//   machine, bench/audio-seek.sh measures it), then runs on; it
 //   never runs backwards between two seeks. Placed, it stays where it was put.
 // - pause() holds the position (and the spectrum) where it is; resume() plays
 //   on from there; seek() while paused moves the held position and stays
@@ -62,7 +65,9 @@ public:
     double lengthSeconds() const;
     // The peak amplitude (0..1) of each of `buckets` equal stretches of the
     // whole tune, for drawing its waveform; read with a decoder of its own,
-    // so playback is not disturbed. Empty for buckets < 1 or no tune.
+    // so playback is not disturbed, in about the time the tune takes to
+    // decode (a fraction of a second for minutes of MP3). Empty for
+    // buckets < 1 or no tune.
     std::vector<float> envelope(int buckets) const;
 
     MusicPlayer(const MusicPlayer&) = delete;

@@ -11,8 +11,10 @@ namespace {
 // libsndfile 1.2 lands its seeks on the right frame, but what it decodes first
 // from there is not always what playing through gives: Vorbis and Opus lack the
 // overlap of the block before, MP3 its bit reservoir. Decoding this much before
-// the target and dropping it gives the samples of a straight run (to the last
-// bit of a float). It covers Vorbis's longest block and Opus's 80 ms.
+// the target and dropping it gives the samples of a straight run (bit for bit,
+// but for MPEG-2 MP3s, whose synthesis keeps a phase from before the seek: a
+// float's last bit may differ). It covers Vorbis's longest block and Opus's
+// 80 ms.
 constexpr int64_t preRoll = 8192;
 
 // Ogg Vorbis seeks into the file's last page land hundreds of frames off (seen
