@@ -44,7 +44,7 @@ std::string rowLabel(int32_t row)
     int32_t inBeat = row % rowsPerBeat;
     std::string label = std::to_string(bar) + "." + std::to_string(beat);
     if (inBeat != 0) {
-        label += "." + std::to_string(inBeat);
+        label += "." + std::to_string(inBeat + 1);
     }
     return label;
 }

@@ -48,7 +48,8 @@ struct GridSpacing {
 GridSpacing gridSpacing(double pixelsPerRow, float minLinePixels, float minLabelPixels);
 
 // "bar.beat", counted from 1 as musicians do ("1.1" is row 0); a row between
-// beats gets its row within the beat as a third part ("1.1.5" is row 4).
+// beats gets its row within the beat, also from 1, as a third part ("1.1.5"
+// is row 4).
 std::string rowLabel(int32_t row);
 
 // The values a lane spans from bottom to top.
