@@ -16,6 +16,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,11 +78,16 @@ int main(int argc, char** argv)
     glfwSwapInterval(1);
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
+    // Under a loaded software renderer a frame can take a quarter of a second;
+    // driven clicks then need more time to count as a double-click.
+    ImGui::GetIO().MouseDoubleClickTime = 0.8f;
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 330");
 
     bool playing = false;
     double previous = glfwGetTime();
+    double started = previous;
+    long frames = 0;
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
         double now = glfwGetTime();
@@ -97,6 +103,16 @@ int main(int argc, char** argv)
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         ImGuiIO& io = ImGui::GetIO();
+        if (std::getenv("HARNESS_DEBUG")) {
+            for (ImWchar c : io.InputQueueCharacters) {
+                std::cout << "char " << c << std::endl;
+            }
+            for (int k = 0; k < 512; ++k) {
+                if (io.KeysDown[k]) {
+                    std::cout << "down " << k << " text " << io.WantTextInput << std::endl;
+                }
+            }
+        }
         if (!io.WantTextInput && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Space), false)) {
             playing = !playing;
         }
@@ -135,7 +151,10 @@ int main(int argc, char** argv)
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(window);
+        ++frames;
     }
+    std::cout << "frames " << frames << ", " << (glfwGetTime() - started) * 1000.0 / std::max(1L, frames)
+              << " ms each" << std::endl;
 
     for (std::size_t track : editor.changedTracks()) {
         std::cout << "changed " << editor.trackName(track) << "\n" << Tarnvel::formatTrackText(editor.text(track));
