@@ -826,7 +826,8 @@ void TimelinePanel::handleShortcuts(const TimelineFrame& frame)
     if (!frame.shortcuts || io.WantTextInput) {
         return;
     }
-    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); };
+    // No key repeat: one press is one edit, however slow the frames.
+    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); };
     bool ctrl = io.KeyCtrl;
     if (ctrl && pressed(ImGuiKey_Z)) {
         if (io.KeyShift) {
@@ -869,21 +870,25 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
     } else if (selection.size() == 1) {
         KeyRef ref = *selection.begin();
         if (const TrackKey* key = editor.keyAt(ref)) {
-            ImGui::Text("Track  %s", editor.trackName(ref.track).c_str());
+            ImGui::AlignTextToFramePadding();
+            ImGui::Text("%-16s", editor.trackName(ref.track).c_str());
+            ImGui::SameLine();
             int row = ref.row;
-            ImGui::SetNextItemWidth(140.0f);
+            ImGui::SetNextItemWidth(130.0f);
             if (ImGui::InputInt("Row", &row, 1, rowsPerBeat, ImGuiInputTextFlags_EnterReturnsTrue) && row != ref.row) {
                 editor.moveSelected(row - ref.row);
             }
             ImGui::SameLine();
-            ImGui::TextDisabled("%s", rowLabel(ref.row).c_str());
+            ImGui::TextDisabled("%-8s", rowLabel(ref.row).c_str());
+            ImGui::SameLine();
             float value = key->value;
-            ImGui::SetNextItemWidth(140.0f);
+            ImGui::SetNextItemWidth(120.0f);
             if (ImGui::InputFloat("Value", &value, 0.0f, 0.0f, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue)) {
                 editor.setValue(ref, value);
             }
+            ImGui::SameLine();
             int type = static_cast<int>(key->type);
-            ImGui::SetNextItemWidth(140.0f);
+            ImGui::SetNextItemWidth(120.0f);
             if (ImGui::Combo("Type", &type, typeNames, 4)) {
                 editor.setSelectedType(static_cast<SyncKeyType>(type));
             }
@@ -905,15 +910,18 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
                 firstKey = firstKey ? firstKey : key;
             }
         }
+        ImGui::AlignTextToFramePadding();
         ImGui::Text("%zu keys in %zu tracks, rows %d ... %d", selection.size(), tracks.size(), first, last);
         if (firstKey) {
+            ImGui::SameLine();
             float value = firstKey->value;
-            ImGui::SetNextItemWidth(140.0f);
+            ImGui::SetNextItemWidth(120.0f);
             if (ImGui::InputFloat("Value (all)", &value, 0.0f, 0.0f, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue)) {
                 editor.setSelectedValue(value);
             }
+            ImGui::SameLine();
             int type = sameType ? static_cast<int>(firstKey->type) : -1;
-            ImGui::SetNextItemWidth(140.0f);
+            ImGui::SetNextItemWidth(120.0f);
             if (ImGui::BeginCombo("Type (all)", type >= 0 && type < 4 ? typeNames[type] : "mixed")) {
                 for (int t = 0; t < 4; ++t) {
                     if (ImGui::Selectable(typeNames[t], t == type)) {
@@ -953,6 +961,7 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
         }
     }
     ImGui::EndDisabled();
+    ImGui::SameLine();
     ImGui::BeginDisabled(clipboard.empty());
     if (ImGui::Button("Paste at cursor")) {
         pasteAt(frame.currentRow);
