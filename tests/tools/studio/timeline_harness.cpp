@@ -23,10 +23,20 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <time.h>
 
 namespace {
 
 constexpr double rowsPerSecond = 24.0;
+
+// CPU time of this thread: what building the panel costs, apart from the
+// renderer's threads and from waiting on a loaded machine.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
 
 } // namespace
 
@@ -88,6 +98,7 @@ int main(int argc, char** argv)
     double previous = glfwGetTime();
     double started = previous;
     long frames = 0;
+    double panelSeconds = 0.0;
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
         double now = glfwGetTime();
@@ -119,6 +130,7 @@ int main(int argc, char** argv)
         if (!io.WantTextInput && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
             glfwSetWindowShouldClose(window, 1);
         }
+        double panelStart = threadSeconds();
         float inspectorHeight = 170.0f;
         ImGui::SetNextWindowPos({0.0f, 0.0f});
         ImGui::SetNextWindowSize({io.DisplaySize.x, io.DisplaySize.y - inspectorHeight});
@@ -130,6 +142,7 @@ int main(int argc, char** argv)
         ImGui::Begin("Key", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
         Studio::TimelineActions inspected = panel.drawInspector({row, true});
         ImGui::End();
+        panelSeconds += threadSeconds() - panelStart;
         if (actions.seekRow) {
             row = *actions.seekRow;
             std::cout << "seek " << row << std::endl;
@@ -154,7 +167,8 @@ int main(int argc, char** argv)
         ++frames;
     }
     std::cout << "frames " << frames << ", " << (glfwGetTime() - started) * 1000.0 / std::max(1L, frames)
-              << " ms each" << std::endl;
+              << " ms each; the panels took " << panelSeconds * 1000.0 / std::max(1L, frames)
+              << " ms of CPU a frame" << std::endl;
 
     for (std::size_t track : editor.changedTracks()) {
         std::cout << "changed " << editor.trackName(track) << "\n" << Tarnvel::formatTrackText(editor.text(track));
