@@ -273,7 +273,7 @@ void TimelinePanel::scrubOrLoop(float mouseX, bool pressed, TimelineActions& act
         pressAt = mouse();
     }
     if (mode == Mode::Scrub) {
-        actions.seekRow = std::max(0.0, row);
+        actions.seekRow = tuneRows > 0.0 ? std::clamp(row, 0.0, tuneRows) : std::max(0.0, row);
         actions.scrubbing = true;
     } else if (mode == Mode::LoopSelect) {
         int32_t at = TrackEditor::snapRow(row, snap);

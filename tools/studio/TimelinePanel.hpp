@@ -59,7 +59,8 @@ struct TimelineFrame {
 
 // What the author asked of the studio in this frame.
 struct TimelineActions {
-    // Clicked or dragged on the ruler or waveform: play from this row.
+    // Clicked or dragged on the ruler or waveform: play from this row
+    // (0 ... the tune's length).
     std::optional<double> seekRow;
     // The mouse is held on the ruler or waveform (e.g. to keep the music
     // paused while scrubbing).

@@ -5,6 +5,11 @@
 // changed, in their text form, so a driven session can be checked.
 //
 //   timeline_harness [--tracks DIR] [--tune FILE] [--row R] [--size WxH]
+//
+// With HARNESS_DEBUG set it prints the keys and characters ImGui sees each
+// frame: a key pressed and released between two frames is never seen down
+// (this ImGui keeps only the key state), so driven presses must be held
+// longer than a frame.
 #include "TimelinePanel.hpp"
 #include "TrackGroups.hpp"
 #include "TunePeaks.hpp"
