@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace Studio {
@@ -42,9 +43,11 @@ std::string rowLabel(int32_t row)
     int32_t bar = row / rowsPerBar + 1;
     int32_t beat = row % rowsPerBar / rowsPerBeat + 1;
     int32_t inBeat = row % rowsPerBeat;
-    std::string label = std::to_string(bar) + "." + std::to_string(beat);
-    if (inBeat != 0) {
-        label += "." + std::to_string(inBeat + 1);
+    char label[40];
+    if (inBeat == 0) {
+        std::snprintf(label, sizeof label, "%d.%d", bar, beat);
+    } else {
+        std::snprintf(label, sizeof label, "%d.%d.%d", bar, beat, inBeat + 1);
     }
     return label;
 }
