@@ -191,11 +191,6 @@ TimelineActions TimelinePanel::draw(const TimelineFrame& frame)
     TimelineActions actions;
     ranges.resize(editor.trackCount());
     refitStaleRanges();
-    if (mode != Mode::Idle && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-        // The button went up outside any of our items' sight (e.g. the window lost focus).
-        releaseInLanes();
-    }
-
     drawToolbar();
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -220,6 +215,11 @@ TimelineActions TimelinePanel::draw(const TimelineFrame& frame)
     drawWaveform(origin.x, below, avail.x, waveHeight, frame.currentRow, actions);
     drawScrollbar(axis.left, below + waveHeight + 2.0f, timeWidth, scrollbarHeight);
     handleShortcuts(frame);
+    if (mode != Mode::Idle && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        // The button went up while none of our items saw it (the panel was
+        // hidden mid-drag): the drag ends where it was.
+        releaseInLanes();
+    }
     clampPan();
     return actions;
 }
@@ -302,7 +302,7 @@ void TimelinePanel::drawRuler(float x, float y, float width, float height, doubl
     ImGui::InvisibleButton("##ruler", {timeWidth, height});
     if (ImGui::IsItemActivated()) {
         scrubOrLoop(mouse().x, true, actions);
-    } else if (ImGui::IsItemActive()) {
+    } else if (ImGui::IsItemActive() || ImGui::IsItemDeactivated()) {
         scrubOrLoop(mouse().x, false, actions);
     }
     if (ImGui::IsItemDeactivated()) {
@@ -362,7 +362,8 @@ void TimelinePanel::drawLanes(float width, float height, double currentRow)
     ImGui::InvisibleButton("##lanearea", {nameWidth + timeWidth, total});
     if (ImGui::IsItemActivated()) {
         pressInLanes(rows, contentTop.y);
-    } else if (ImGui::IsItemActive()) {
+    } else if (ImGui::IsItemActive() || ImGui::IsItemDeactivated()) {
+        // On release too: the mouse may have moved since the last frame.
         dragInLanes(rows, contentTop.y);
     }
     if (ImGui::IsItemDeactivated()) {
@@ -710,7 +711,7 @@ void TimelinePanel::drawWaveform(float x, float y, float width, float height, do
     ImGui::InvisibleButton("##waveform", {timeWidth, height});
     if (ImGui::IsItemActivated()) {
         scrubOrLoop(mouse().x, true, actions);
-    } else if (ImGui::IsItemActive()) {
+    } else if (ImGui::IsItemActive() || ImGui::IsItemDeactivated()) {
         scrubOrLoop(mouse().x, false, actions);
     }
     if (ImGui::IsItemDeactivated()) {
