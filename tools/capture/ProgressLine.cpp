@@ -17,10 +17,12 @@ std::string minutesSeconds(double seconds)
 
 } // namespace
 
-ProgressLine::ProgressLine(long total, std::FILE* stream)
+ProgressLine::ProgressLine(long total, std::FILE* stream, double seconds)
     : total(total)
     , stream(stream)
     , terminal(::isatty(::fileno(stream)) != 0)
+    , interval(std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
+          seconds > 0.0 ? seconds : (terminal ? 0.25 : 5.0))))
     , start(std::chrono::steady_clock::now())
     , lastPrint(start)
 {
@@ -33,7 +35,6 @@ void ProgressLine::frameDone(long done)
         firstFrameDone = now;
         firstDone = done;
     }
-    auto interval = terminal ? std::chrono::milliseconds(250) : std::chrono::milliseconds(5000);
     if (now - lastPrint >= interval) {
         lastPrint = now;
         print(done, false);

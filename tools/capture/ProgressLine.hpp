@@ -10,7 +10,9 @@
 
 class ProgressLine {
 public:
-    ProgressLine(long total, std::FILE* stream);
+    // interval: seconds between lines; 0 takes a quarter of a second on a
+    // terminal and five seconds elsewhere.
+    ProgressLine(long total, std::FILE* stream, double interval = 0.0);
 
     void frameDone(long done);
     // The closing line, with the total time taken.
@@ -22,6 +24,7 @@ private:
     long total;
     std::FILE* stream;
     bool terminal;
+    std::chrono::steady_clock::duration interval;
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point lastPrint;
     std::chrono::steady_clock::time_point firstFrameDone {};

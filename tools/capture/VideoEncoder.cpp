@@ -44,7 +44,7 @@ bool VideoEncoder::available()
 }
 
 VideoEncoder::VideoEncoder(OutputFile& output, const std::string& tunePath, int width, int height,
-                           double fps, long frames)
+                           double fps, long frames, double tuneStart)
     : output(output)
     , frameBytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
 {
@@ -57,7 +57,8 @@ VideoEncoder::VideoEncoder(OutputFile& output, const std::string& tunePath, int 
         "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
         "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size,
         "-framerate", decimal(fps), "-i", "pipe:0",
-        "-i", tunePath,
+        // An input seek: the tune is decoded from tuneStart, sample-exact.
+        "-ss", decimal(tuneStart), "-i", tunePath,
         "-map", "0:v:0", "-map", "1:a:0",
         "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-b:a", "192k",

@@ -1,7 +1,8 @@
 // VideoEncoder: an ffmpeg child process that turns the raw RGB frames piped
 // to it into H.264 video, muxed with the tune as AAC in an MP4 file. Frame i
-// is given the time i / fps and the tune starts at 0, so picture and music
-// stay aligned; the file is cut to exactly frames / fps seconds. Lives for
+// is given the time i / fps and the tune starts at tuneStart seconds (0 for
+// the whole show), so picture and music stay aligned; the file is cut to
+// exactly frames / fps seconds. Lives for
 // one capture: frames are written in order, then finish() or the destructor.
 #pragma once
 
@@ -16,7 +17,7 @@ public:
     // Starts ffmpeg writing to the output's temp file. Throws CaptureError
     // when ffmpeg can't be started.
     VideoEncoder(OutputFile& output, const std::string& tunePath, int width, int height,
-                 double fps, long frames);
+                 double fps, long frames, double tuneStart = 0.0);
     // Without finish(): stops ffmpeg and leaves nothing under the output's name.
     ~VideoEncoder();
 

@@ -38,7 +38,9 @@ constexpr int maxSide = 8192;
 struct Options {
     double fps = 60.0;
     std::string size = "1280x720";
+    std::optional<double> from;
     std::optional<double> until;
+    double progress = 0.0;
     std::string out;
     std::string framesDir;
     std::optional<double> row;
@@ -72,6 +74,18 @@ void validate(Options& options)
     parseSize(options);
     if (options.until && !(std::isfinite(*options.until) && *options.until > 0.0)) {
         throw CaptureError("--until must be a row above 0");
+    }
+    if (options.from && !(std::isfinite(*options.from) && *options.from >= 0.0)) {
+        throw CaptureError("--from must be a row of 0 or more");
+    }
+    if (options.from && options.until && *options.from >= *options.until) {
+        throw CaptureError("--from must be below --until");
+    }
+    if (options.from && options.out.empty() && options.framesDir.empty()) {
+        throw CaptureError("--from goes with --out or --frames");
+    }
+    if (!(std::isfinite(options.progress) && options.progress >= 0.0)) {
+        throw CaptureError("--progress must be 0 or more seconds");
     }
     if (options.row && !(std::isfinite(*options.row) && *options.row >= 0.0)) {
         throw CaptureError("--row must be a row of 0 or more");
@@ -183,15 +197,26 @@ int capture(Options& options)
     if (frames == 0) {
         throw CaptureError("nothing to capture: the show ends before its first frame");
     }
+    // Frames before --from are rendered (the feedback state needs them) but
+    // not written; the recording starts with the first frame at or after it.
+    const long firstKept = options.from ? FramePlan::framesBeforeRow(*options.from, options.fps) : 0;
+    if (firstKept >= frames) {
+        throw CaptureError("--from is past the show's end");
+    }
 
     std::unique_ptr<VideoEncoder> encoder;
     if (!options.out.empty()) {
         encoder = std::make_unique<VideoEncoder>(*single, tunePath, options.width, options.height,
-                                                 options.fps, frames);
+                                                 options.fps, frames - firstKept,
+                                                 static_cast<double>(firstKept) / options.fps);
     }
 
-    ProgressLine progress(frames, stderr);
+    ProgressLine progress(frames, stderr, options.progress);
     show.run(frames, [&](long index, const uint8_t* rgb) {
+        if (index < firstKept) {
+            progress.frameDone(index + 1);
+            return;
+        }
         if (encoder) {
             encoder->write(rgb);
         } else if (!options.framesDir.empty()) {
@@ -213,7 +238,7 @@ int capture(Options& options)
     const std::string& written = !options.out.empty() ? options.out
                                  : !options.png.empty() ? options.png
                                                         : options.framesDir;
-    std::fprintf(stderr, "%s: %ld frames of %dx%d at %g fps written to %s\n", toolName, frames,
+    std::fprintf(stderr, "%s: %ld frames of %dx%d at %g fps written to %s\n", toolName, frames - firstKept,
                  options.width, options.height, options.fps, written.c_str());
     return 0;
 }
@@ -228,6 +253,10 @@ int main(int argc, char** argv)
         ->default_val(60)
         ->option_text("N (60)");
     app.add_option("--size", options.size, "Picture size")->option_text("WxH (1280x720)");
+    app.add_option("--from", options.from,
+                   "Write only the frames from this music row on (the frames before it are "
+                   "still rendered: the picture depends on them); the MP4's tune starts there too")
+        ->option_text("ROW");
     app.add_option("--until", options.until,
                    "Stop before this music row (default and at most: the show's end, "
                    "when track e turns negative)")
@@ -240,6 +269,10 @@ int main(int argc, char** argv)
         ->option_text("R");
     app.add_option("--png", options.png, "...and write only that last frame to FILE")
         ->option_text("FILE");
+    app.add_option("--progress", options.progress,
+                   "Seconds between progress lines on standard error (default 0.25 on a "
+                   "terminal, 5 otherwise)")
+        ->option_text("SECONDS");
     app.footer("Frame i shows the music at i/fps seconds (24 rows a second). Runs from the "
                "folder that holds data/ (build/bin); without DISPLAY it starts its own Xvfb.");
     app.failure_message([](const CLI::App*, const CLI::Error& error) {

@@ -1,0 +1,103 @@
+#include "ProjectPaths.hpp"
+
+#include "StudioError.hpp"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace Studio {
+
+namespace {
+
+// The checkout a CMake build tree was configured from.
+fs::path sourceOfBuildTree(const fs::path& buildDir)
+{
+    std::ifstream cache(buildDir / "CMakeCache.txt");
+    const std::string key = "Kelmiraput_SOURCE_DIR:STATIC=";
+    std::string line;
+    while (std::getline(cache, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return line.substr(key.size());
+        }
+    }
+    return {};
+}
+
+fs::path findProject(const fs::path& binDir)
+{
+    const fs::path fromCache = sourceOfBuildTree(binDir.parent_path());
+    if (!fromCache.empty() && isProject(fromCache)) {
+        return fromCache;
+    }
+    for (fs::path dir = binDir; !dir.empty(); dir = dir.parent_path()) {
+        if (isProject(dir)) {
+            return dir;
+        }
+        if (dir == dir.parent_path()) {
+            break;
+        }
+    }
+    return {};
+}
+
+fs::path stateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && *state == '/') {
+        return fs::path(state) / "kelmiraput";
+    }
+    const char* home = std::getenv("HOME");
+    return fs::path(home != nullptr ? home : "/tmp") / ".local/state/kelmiraput";
+}
+
+} // namespace
+
+bool isProject(const fs::path& dir)
+{
+    std::error_code error;
+    return fs::is_directory(dir / "data", error) && fs::is_directory(dir / "content" / "tracks", error);
+}
+
+ProjectPaths ProjectPaths::locate(const std::string& projectOption, const fs::path& executable)
+{
+    ProjectPaths paths;
+    std::error_code error;
+    paths.binDir = fs::weakly_canonical(executable, error).parent_path();
+    if (!projectOption.empty()) {
+        paths.root = fs::weakly_canonical(fs::absolute(projectOption), error);
+        if (!isProject(paths.root)) {
+            throw StudioError("--project " + projectOption + ": no data/ and content/tracks there");
+        }
+    } else {
+        paths.root = findProject(paths.binDir);
+        if (paths.root.empty()) {
+            throw StudioError("cannot find the project (a folder with data/ and content/tracks) "
+                              "from " + paths.binDir.string() + ": give it with --project DIR");
+        }
+    }
+    paths.data = paths.root / "data";
+    paths.trackSources = paths.root / "content" / "tracks";
+    paths.runtimeData = paths.binDir / "data";
+    // In a build tree the recovery file sits in it; an installed studio keeps
+    // it in the user's state folder, one per project.
+    const fs::path buildDir = paths.binDir.parent_path();
+    if (fs::exists(buildDir / "CMakeCache.txt", error)) {
+        paths.recovery = buildDir / "studio-recovery.txt";
+    } else {
+        const std::size_t key = std::hash<std::string>{}(paths.root.string());
+        paths.recovery = stateFolder() / ("studio-recovery-" + std::to_string(key) + ".txt");
+    }
+    return paths;
+}
+
+std::string ProjectPaths::dataRelative(const fs::path& file) const
+{
+    const fs::path relative = file.lexically_relative(data);
+    if (relative.empty() || *relative.begin() == "..") {
+        return {};
+    }
+    return relative.generic_string();
+}
+
+} // namespace Studio

@@ -1,0 +1,185 @@
+#include "RenderJob.hpp"
+
+#include "StudioError.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace Studio {
+
+namespace {
+
+std::string decimal(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+} // namespace
+
+RenderJob::RenderJob(const RenderRequest& request)
+    : job(request)
+{
+    std::vector<std::string> args = {job.captureTool.string(), "--out", job.out.string(), "--size",
+        std::to_string(job.width) + "x" + std::to_string(job.height), "--fps", decimal(job.fps),
+        "--progress", "0.2"};
+    if (job.fromRow) {
+        args.insert(args.end(), {"--from", decimal(*job.fromRow)});
+    }
+    if (job.untilRow) {
+        args.insert(args.end(), {"--until", decimal(*job.untilRow)});
+    }
+    for (const std::string& arg : args) {
+        command += (command.empty() ? "" : " ") + arg;
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        throw StudioError(std::string("cannot start the render: ") + std::strerror(errno));
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    // The tool reads ./data: it runs in the prepared folder.
+    const int spawned = [&] {
+        const std::string here = std::filesystem::current_path().string();
+        std::error_code error;
+        std::filesystem::current_path(job.workDir, error);
+        if (error) {
+            return error.value();
+        }
+        const int result = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+        std::filesystem::current_path(here, error);
+        return result;
+    }();
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        throw StudioError("cannot start " + job.captureTool.string() + ": " + std::strerror(spawned));
+    }
+    outputFd = pipeFds[0];
+    ::fcntl(outputFd, F_SETFL, ::fcntl(outputFd, F_GETFL) | O_NONBLOCK);
+}
+
+RenderJob::~RenderJob()
+{
+    if (current == State::Running) {
+        cancel();
+        wait();
+    }
+    if (outputFd >= 0) {
+        ::close(outputFd);
+    }
+}
+
+void RenderJob::takeLine(const std::string& line)
+{
+    if (line.empty()) {
+        return;
+    }
+    long done = 0;
+    long total = 0;
+    if (std::sscanf(line.c_str(), "capture: %ld/%ld frames", &done, &total) == 2) {
+        framesDone = done;
+        framesTotal = total;
+    }
+    lastLine = line;
+}
+
+void RenderJob::readOutput()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(outputFd, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        for (ssize_t i = 0; i < got; ++i) {
+            // A terminal's carriage return ends a progress line too.
+            if (buffer[i] == '\n' || buffer[i] == '\r') {
+                takeLine(partial);
+                partial.clear();
+            } else {
+                partial += buffer[i];
+            }
+        }
+    }
+}
+
+void RenderJob::reap(bool block)
+{
+    if (child < 0) {
+        return;
+    }
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, block ? 0 : WNOHANG);
+    if (ended != child) {
+        return;
+    }
+    child = -1;
+    readOutput();
+    takeLine(partial);
+    partial.clear();
+    if (cancelling) {
+        current = State::Cancelled;
+        lastLine = "render cancelled";
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        current = State::Done;
+        framesDone = framesTotal;
+    } else {
+        current = State::Failed;
+        if (lastLine.empty()) {
+            lastLine = "the capture tool stopped (status " + std::to_string(status) + ")";
+        }
+    }
+}
+
+void RenderJob::poll()
+{
+    if (current != State::Running) {
+        return;
+    }
+    readOutput();
+    reap(false);
+}
+
+void RenderJob::cancel()
+{
+    if (current == State::Running && child > 0) {
+        cancelling = true;
+        // The tool removes its temp files and stops its ffmpeg on SIGTERM.
+        ::kill(child, SIGTERM);
+    }
+}
+
+void RenderJob::wait()
+{
+    // Reading as it goes: a child blocked on a full pipe would never end.
+    while (current == State::Running) {
+        readOutput();
+        reap(false);
+        if (current == State::Running) {
+            ::usleep(20000);
+        }
+    }
+}
+
+} // namespace Studio

@@ -1,0 +1,75 @@
+// Studio::RenderJob: one render of the show to an MP4 by the capture tool
+// (kelmiraput-capture, the show's frame-exact path), run as a child process
+// so the studio stays live. The caller prepares a folder holding data/ as the
+// render must see it (the studio's edits of the moment); the tool runs there.
+// Its progress lines are read as they come; cancel() stops it (nothing is
+// left under the output's name: the tool cleans up on SIGTERM). One job at a
+// time, owned by the studio from start to the end of the child.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace Studio {
+
+struct RenderRequest {
+    std::filesystem::path captureTool;
+    // Holds data/ as the render must read it.
+    std::filesystem::path workDir;
+    std::filesystem::path out;
+    int width = 1280;
+    int height = 720;
+    double fps = 30.0;
+    std::optional<double> fromRow;
+    std::optional<double> untilRow;
+};
+
+class RenderJob {
+public:
+    enum class State { Running, Done, Failed, Cancelled };
+
+    // Throws StudioError when the tool can't be started.
+    explicit RenderJob(const RenderRequest& request);
+    // A job still running is cancelled and waited for.
+    ~RenderJob();
+
+    RenderJob(const RenderJob&) = delete;
+    RenderJob& operator=(const RenderJob&) = delete;
+
+    // Reads the tool's output so far and notices its end; never waits.
+    void poll();
+    void cancel();
+    // Waits for the end (for scripts and tests).
+    void wait();
+
+    State state() const { return current; }
+    // Frames done and in all, from the tool's last progress line.
+    long done() const { return framesDone; }
+    long total() const { return framesTotal; }
+    double fraction() const { return framesTotal > 0 ? static_cast<double>(framesDone) / framesTotal : 0.0; }
+    // The tool's last line (its error on failure, its summary when done).
+    const std::string& message() const { return lastLine; }
+    const RenderRequest& request() const { return job; }
+    // The argument list the tool was started with, for showing.
+    const std::string& commandLine() const { return command; }
+
+private:
+    void readOutput();
+    void takeLine(const std::string& line);
+    void reap(bool block);
+
+    RenderRequest job;
+    std::string command;
+    pid_t child = -1;
+    int outputFd = -1;
+    std::string partial;
+    State current = State::Running;
+    bool cancelling = false;
+    long framesDone = 0;
+    long framesTotal = 0;
+    std::string lastLine;
+};
+
+} // namespace Studio

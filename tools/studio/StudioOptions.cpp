@@ -1,0 +1,109 @@
+#include "StudioOptions.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+
+namespace Studio {
+
+namespace {
+
+constexpr const char* toolName = "kelmiraput-studio";
+constexpr int maxSide = 8192;
+
+bool parseSize(const std::string& text, int& width, int& height)
+{
+    std::smatch match;
+    static const std::regex pattern("([0-9]{1,5})x([0-9]{1,5})");
+    if (!std::regex_match(text, match, pattern)) {
+        return false;
+    }
+    width = std::stoi(match[1]);
+    height = std::stoi(match[2]);
+    return width >= 64 && height >= 36 && width <= maxSide && height <= maxSide;
+}
+
+} // namespace
+
+const char* studioKeysText()
+{
+    return "Keys:\n"
+           "  Space            play / pause\n"
+           "  Left, Right      one beat (8 rows) back / forward\n"
+           "  Shift+Left/Right one bar (32 rows) back / forward\n"
+           "  Home             to the start\n"
+           "  L                loop the selected range on / off\n"
+           "  Ctrl+S           save the changed tracks to content/tracks\n"
+           "  Ctrl+R           render the looped range (or the whole show) to MP4\n"
+           "  P                preview size: full, half, quarter\n"
+           "  F1 or Tab        hide / show the UI\n"
+           "  Ctrl+Z, Ctrl+Y   undo, redo\n"
+           "  Delete, 0-3      delete the selected keys, set their type\n"
+           "  Ctrl+C, Ctrl+V   copy the selected keys (or the loop range), paste at the cursor\n"
+           "Mouse: click or drag on the ruler to scrub, Shift+drag there to set the loop,\n"
+           "double-click in a lane to add a key, drag keys to move them or change values.\n";
+}
+
+ParsedOptions parseStudioOptions(int argc, char** argv)
+{
+    CLI::App app("The show's studio: the show in a window with its music, tracks and files "
+                 "under your hands; edits and saved files show at once",
+                 toolName);
+    StudioOptions options;
+    std::string size = "1280x720";
+    std::string preview = "full";
+    app.add_option("--project", options.project,
+                   "The checkout holding data/ and content/tracks (default: the one this "
+                   "build was made from)")
+        ->option_text("DIR");
+    app.add_option("--size", size, "Window size")->option_text("WxH (1280x720)");
+    app.add_option("--preview", preview, "Render size: the picture area, half or a quarter of it")
+        ->option_text("full|half|quarter (full)");
+    app.add_option("--preroll", options.preroll,
+                   "Seconds of show rendered unseen before a new position is shown")
+        ->option_text("SECONDS (1)");
+    app.add_option("--status-file", options.statusFile,
+                   "Write the studio's state (row, pause, shader errors, uniforms) after every frame")
+        ->option_text("FILE");
+    app.add_option("--render-out", options.renderOut,
+                   "Where Ctrl+R writes its MP4 (default: build/studio-render.mp4 of the project)")
+        ->option_text("FILE.mp4");
+    app.footer(studioKeysText());
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return std::string(toolName) + ": " + error.what() + " (see --help)\n";
+    });
+
+    ParsedOptions parsed;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        parsed.exitStatus = app.exit(error);
+        return parsed;
+    }
+    auto fail = [&parsed](const std::string& message) {
+        std::fprintf(stderr, "%s: %s\n", toolName, message.c_str());
+        parsed.exitStatus = 2;
+        return parsed;
+    };
+    if (!parseSize(size, options.width, options.height)) {
+        return fail("--size must be WIDTHxHEIGHT between 64x36 and 8192x8192 (got '" + size + "')");
+    }
+    if (preview == "full") {
+        options.preview = PreviewSize::Full;
+    } else if (preview == "half") {
+        options.preview = PreviewSize::Half;
+    } else if (preview == "quarter") {
+        options.preview = PreviewSize::Quarter;
+    } else {
+        return fail("--preview must be full, half or quarter (got '" + preview + "')");
+    }
+    if (!(std::isfinite(options.preroll) && options.preroll >= 0.0 && options.preroll <= 60.0)) {
+        return fail("--preroll must be between 0 and 60 seconds");
+    }
+    parsed.options = options;
+    return parsed;
+}
+
+} // namespace Studio

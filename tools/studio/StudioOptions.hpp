@@ -1,0 +1,43 @@
+// Studio::StudioOptions: the studio's command line, parsed once at start-up.
+// --help prints the options and the keys; a bad option gives one line on
+// standard error and a non-zero exit.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace Studio {
+
+// The render size as a share of the picture area of the window.
+enum class PreviewSize { Full = 1, Half = 2, Quarter = 4 };
+
+struct StudioOptions {
+    // The checkout holding data/ and content/tracks; empty: found from the
+    // build tree the studio runs from.
+    std::string project;
+    int width = 1280;
+    int height = 720;
+    PreviewSize preview = PreviewSize::Full;
+    // Seconds of show rendered, unseen, before a new position is shown.
+    double preroll = 1.0;
+    // Frames per second of that pre-roll.
+    double prerollFps = 24.0;
+    // Written after every frame, for scripts and tests.
+    std::string statusFile;
+    // Where the render key writes its MP4; empty: <project>/build/studio-render.mp4.
+    std::string renderOut;
+};
+
+// The parsed options, or the exit status when the program should stop now
+// (--help: 0 after printing; a bad option: non-zero after one line).
+struct ParsedOptions {
+    std::optional<StudioOptions> options;
+    int exitStatus = 0;
+};
+
+ParsedOptions parseStudioOptions(int argc, char** argv);
+
+// The keys, as --help and the UI's help list them.
+const char* studioKeysText();
+
+} // namespace Studio
