@@ -15,7 +15,16 @@ VertexArray::VertexArray()
 
 VertexArray::~VertexArray()
 {
+    release();
+}
+
+void VertexArray::release()
+{
+    if (released) {
+        return;
+    }
     glDeleteVertexArrays(1, &id);
+    released = true;
 }
 
 void VertexArray::bind()

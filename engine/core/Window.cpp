@@ -18,19 +18,34 @@ Window::~Window()
     glfwTerminate();
 }
 
+void Window::close()
+{
+    glfwTerminate();
+    window = nullptr;
+}
+
 void Window::create(int width, int height, const char* title, bool fullscreen, bool vsync)
 {
-    this->width = width;
-    this->height = height;
+    create(WindowOptions{width, height, title, fullscreen, vsync, true});
+}
+
+void Window::create(const WindowOptions& options)
+{
+    this->width = options.width;
+    this->height = options.height;
 
     if (!glfwInit()) {
         throw Texception("Failed to initialize GLFW.");
     }
+    // The show sets no hint; a hidden window is asked for only off screen.
+    if (!options.visible) {
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    }
 
-    GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    GLFWmonitor* monitor = options.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
     // No hints: Mesa and the desktop drivers give a compatibility context of
     // their newest version, which has everything the show uses.
-    window = glfwCreateWindow(width, height, title, monitor, nullptr);
+    window = glfwCreateWindow(width, height, options.title.c_str(), monitor, nullptr);
     if (!window) {
         glfwTerminate();
         throw "Failed to open a GLFW window";
@@ -38,7 +53,7 @@ void Window::create(int width, int height, const char* title, bool fullscreen, b
 
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
     glfwMakeContextCurrent(window);
-    if (!vsync) {
+    if (!options.vsync) {
         glfwSwapInterval(0);
     }
     glfwSetKeyCallback(window, keyCallback);

@@ -1,11 +1,10 @@
 #include "gfx/ShaderProgram.hpp"
 
 #include "core/Logger.hpp"
+#include "gfx/GlState.hpp"
 #include "gfx/Shader.hpp"
 
 namespace Tarnvel {
-
-GLuint ShaderProgram::currentProgram = 0;
 
 ShaderProgram::ShaderProgram(const std::string& fragmentSource, const std::string& vertexSource,
                              ShaderSource kind)
@@ -30,11 +29,17 @@ ShaderProgram::~ShaderProgram()
 
 void ShaderProgram::use()
 {
-    if (currentProgram == programId) {
+    GLuint& current = GlState::instance().currentProgram;
+    if (current == programId) {
         return;
     }
-    currentProgram = programId;
+    current = programId;
     glUseProgram(programId);
+}
+
+GLuint ShaderProgram::current()
+{
+    return GlState::instance().currentProgram;
 }
 
 GLint ShaderProgram::uniformLocation(const std::string& name)

@@ -38,7 +38,7 @@ public:
     GLuint id() const { return programId; }
 
     // The process-wide record use() consults; not reset when a program dies.
-    static GLuint current() { return currentProgram; }
+    static GLuint current();
 
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -46,8 +46,6 @@ public:
 private:
     std::map<std::string, GLint> uniformLocations;
     GLuint programId = 0;
-
-    static GLuint currentProgram;
 };
 
 } // namespace Tarnvel

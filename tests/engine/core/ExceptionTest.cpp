@@ -1,5 +1,6 @@
 #include "core/TFileException.hpp"
 #include "core/Texception.hpp"
+#include "ShowSession.hpp"
 #include "core/Window.hpp"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,18 @@ TEST(Texception, CopyKeepsWhatAfterTheOriginalIsGone)
 }
 
 // A window of size 0 cannot be created: the failure is a plain character
-// string, which a std::exception handler does not catch.
+// string, which a std::exception handler does not catch, and the show's
+// session passes it on as it is.
 TEST(Window, FailedCreationThrowsAPlainStringNotAStdException)
 {
     bool caughtAsStd = false;
     const char* caught = nullptr;
     try {
         try {
-            Tarnvel::Window::instance().create(0, 0, "Tarnvel", false, true);
+            Demo::ShowOptions options;
+            options.window = {0, 0, "Tarnvel", false, true, true};
+            options.tune.reset();
+            Demo::ShowSession session(options);
         } catch (const std::exception&) {
             caughtAsStd = true;
         }

@@ -1,0 +1,26 @@
+#include "gfx/GlState.hpp"
+
+namespace Tarnvel {
+
+namespace {
+
+// constinit: initialised before any dynamic initialisation, hence destroyed
+// after every function-local singleton, whatever uses it first.
+constinit GlState state;
+
+} // namespace
+
+void GlState::keepFramebuffer(Fbo* fbo)
+{
+    if (!keptFramebuffers) {
+        keptFramebuffers = new std::vector<Fbo*>;
+    }
+    keptFramebuffers->push_back(fbo);
+}
+
+GlState& GlState::instance()
+{
+    return state;
+}
+
+} // namespace Tarnvel
