@@ -2,6 +2,7 @@
 
 #include "core/Texception.hpp"
 #include "core/VertexArray.hpp"
+#include "gfx/GlState.hpp"
 #include "sync/SyncDevice.hpp"
 #include "sync/SyncTrack.hpp"
 
@@ -34,6 +35,7 @@ ShowSession::ShowSession(const ShowOptions& options)
             Tarnvel::VertexArray::instance().release();
         }
         window.close();
+        Tarnvel::GlState::instance().forgetContext();
         throw;
     }
 }
@@ -43,6 +45,7 @@ ShowSession::~ShowSession()
     dropDemo();
     Tarnvel::VertexArray::instance().release();
     Tarnvel::Window::instance().close();
+    Tarnvel::GlState::instance().forgetContext();
 }
 
 Demo& ShowSession::buildDemo()

@@ -3,9 +3,9 @@
 // the one vertex array, the sync device over the data root, the tune on a
 // live or placed clock, started); the destructor drops the demo and then
 // deletes the vertex array and closes the window while the context is still
-// current. The tune and the track records hold no GL state and go at process
-// exit with their singletons. One session per process: the services are
-// process-wide.
+// current, and forgets the GL records of that context. The tune and the
+// track records hold no GL state and go at process exit with their
+// singletons. One session at a time: the services are process-wide.
 //
 // The demo (and so the scene with its resources) can be dropped and built
 // again without touching the window. A front that wants its own frame loop

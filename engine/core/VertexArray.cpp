@@ -29,6 +29,11 @@ void VertexArray::release()
 
 void VertexArray::bind()
 {
+    // A session that follows a closed one has a new context, without it.
+    if (released) {
+        glGenVertexArrays(1, &id);
+        released = false;
+    }
     glBindVertexArray(id);
 }
 

@@ -16,7 +16,8 @@ public:
 
     void bind();
     // Deletes the vertex array now, while the context is current, instead of
-    // at process exit; the destructor then deletes nothing.
+    // at process exit; the destructor then deletes nothing, and the next
+    // bind() (in a new context) generates a new one.
     void release();
 
     void enableAttribute(GLuint index);

@@ -18,6 +18,13 @@ void GlState::keepFramebuffer(Fbo* fbo)
     keptFramebuffers->push_back(fbo);
 }
 
+void GlState::forgetContext()
+{
+    currentProgram = 0;
+    currentTexture = nullptr;
+    framebufferStack.clear();
+}
+
 GlState& GlState::instance()
 {
     return state;

@@ -30,6 +30,9 @@ struct GlState {
     std::vector<Fbo*>* keptFramebuffers = nullptr;
 
     void keepFramebuffer(Fbo* fbo);
+    // The context the records describe is gone: nothing is current or bound
+    // in the next one. The framebuffers made for the run stay listed.
+    void forgetContext();
 
     static GlState& instance();
 };
