@@ -6,6 +6,8 @@
 #include "sync/SyncDevice.hpp"
 #include "sync/SyncTrack.hpp"
 
+#include <GL/glew.h>
+
 namespace Demo {
 
 ShowSession::ShowSession(const ShowOptions& options)
@@ -51,6 +53,11 @@ ShowSession::~ShowSession()
 Demo& ShowSession::buildDemo()
 {
     dropDemo();
+    // The device was opened with the session; later builds read the tracks
+    // again with everything else.
+    if (builds++ > 0) {
+        Tarnvel::SyncDevice::instance().open(options.dataRoot);
+    }
     show.emplace(options.dataRoot);
     return *show;
 }
@@ -75,6 +82,26 @@ void ShowSession::runShow(const FrameHooks& hooks)
     }
     Tarnvel::SyncTrack end(Show::endTrack);
     runFrameLoop(*show, [&end] { return end.value(); }, hooks);
+}
+
+void ShowSession::preroll(double from, double to, double fps)
+{
+    if (options.tune != Tarnvel::MusicClock::Placed) {
+        throw Tarnvel::Texception("A pre-roll needs the tune on the placed clock.");
+    }
+    Demo& scene = demo();
+    Tarnvel::MusicPlayer& player = music();
+    for (long frame = 0;; ++frame) {
+        const double at = from + static_cast<double>(frame) / fps;
+        if (at >= to) {
+            break;
+        }
+        player.seek(at);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene.update(1.0 / fps);
+        scene.render();
+    }
+    player.seek(to);
 }
 
 Tarnvel::Window& ShowSession::window()

@@ -43,7 +43,9 @@ public:
     ShowSession& operator=(const ShowSession&) = delete;
 
     // Builds Demo::Demo, which builds the logo scene over the data root,
-    // dropping the demo there was first. Throws what the scene throws.
+    // dropping the demo there was first; a rebuild reads every file again,
+    // the tracks included (track handles made before it are left dangling).
+    // Throws what the scene throws.
     Demo& buildDemo();
     // Releases the scene's GL objects; the framebuffers stay for the run.
     void dropDemo();
@@ -55,6 +57,13 @@ public:
     // until track "e" turns negative or the window is asked to close.
     void runShow(const FrameHooks& hooks = {});
 
+    // Placed clock only: renders the frames at from, from + 1/fps, ... before
+    // to (seconds of music) as the frame loop does, each with dt = 1/fps,
+    // without presenting them, so that the scene's feedback state is what
+    // the show has there. The music is left at to. Throws Texception on the
+    // live clock or without a demo.
+    void preroll(double from, double to, double fps);
+
     Tarnvel::Window& window();
     // Throws Texception when the session opened no tune.
     Tarnvel::MusicPlayer& music();
@@ -65,6 +74,7 @@ public:
 private:
     ShowOptions options;
     std::optional<Demo> show;
+    long builds = 0;
 };
 
 } // namespace Demo

@@ -84,12 +84,24 @@ TEST(ShowSession, DropsAndBuildsTheSceneAgainUnderTheSameWindow)
     EXPECT_THROW(session.demo(), Tarnvel::Texception);
 
     TestSupport::CapturedOutput log;
+    const Tarnvel::SyncDeviceRecord* previous = nullptr;
     for (int build = 0; build < 2; ++build) {
         Demo::Demo& demo = session.buildDemo();
         demo.update(1.0 / 60.0);
         demo.render();
         EXPECT_EQ(Tarnvel::FboStack::depth(), 0u);
+        // The tracks are read again, into a new record, with the rest of the scene.
+        const Tarnvel::SyncDeviceRecord* tracks = &Tarnvel::SyncDevice::instance().record();
+        EXPECT_EQ(tracks->trackCount(), 34u);
+        EXPECT_NE(tracks, previous);
+        previous = tracks;
     }
+
+    // A pre-roll renders the frames before the position, then places the music there.
+    const long renders = Demo::LogoScene::renderCount();
+    session.preroll(1.0, 1.5, 10.0);
+    EXPECT_EQ(Demo::LogoScene::renderCount(), renders + 5);
+    EXPECT_DOUBLE_EQ(session.music().row(), 1.5 * Demo::Show::rowsPerSecond);
     session.dropDemo();
     EXPECT_FALSE(session.hasDemo());
     EXPECT_EQ(session.window().handle(), handle);
