@@ -34,7 +34,9 @@ SyncDevice::SyncDevice()
 
 void SyncDevice::open(const DataRoot& dataRoot)
 {
-    device = makeRecord(dataRoot);
+    // The same record, emptied: whoever keeps it (a track editor pushing
+    // live keys) goes on writing into the device.
+    *device = std::move(*makeRecord(dataRoot));
 }
 
 SyncTrackRecord* SyncDevice::getTrack(const char* name)

@@ -26,7 +26,8 @@ public:
 
     // Reads the tracks from dataRoot's science/ folder from now on. Every
     // track is forgotten and loads again on its next request, so handles
-    // made before (the scene's) must be dropped first.
+    // made before (the scene's) must be dropped first; the record itself
+    // stays the same object.
     void open(const DataRoot& dataRoot);
     SyncDeviceRecord& record() { return *device; }
 

@@ -84,17 +84,16 @@ TEST(ShowSession, DropsAndBuildsTheSceneAgainUnderTheSameWindow)
     EXPECT_THROW(session.demo(), Tarnvel::Texception);
 
     TestSupport::CapturedOutput log;
-    const Tarnvel::SyncDeviceRecord* previous = nullptr;
+    Tarnvel::SyncDeviceRecord& tracks = Tarnvel::SyncDevice::instance().record();
     for (int build = 0; build < 2; ++build) {
         Demo::Demo& demo = session.buildDemo();
         demo.update(1.0 / 60.0);
         demo.render();
         EXPECT_EQ(Tarnvel::FboStack::depth(), 0u);
-        // The tracks are read again, into a new record, with the rest of the scene.
-        const Tarnvel::SyncDeviceRecord* tracks = &Tarnvel::SyncDevice::instance().record();
-        EXPECT_EQ(tracks->trackCount(), 34u);
-        EXPECT_NE(tracks, previous);
-        previous = tracks;
+        // The tracks are read again with the rest of the scene: one asked
+        // for in between is forgotten.
+        EXPECT_EQ(tracks.trackCount(), 34u);
+        tracks.getTrack("not-of-the-scene");
     }
 
     // A pre-roll renders the frames before the position, then places the music there.
