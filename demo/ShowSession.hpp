@@ -5,7 +5,9 @@
 // deletes the vertex array and closes the window while the context is still
 // current, and forgets the GL records of that context. The tune and the
 // track records hold no GL state and go at process exit with their
-// singletons. One session at a time: the services are process-wide.
+// singletons. One session at a time: the services are process-wide, and the
+// music player opens a tune once per process, so only one session of a
+// process can have the tune.
 //
 // The demo (and so the scene with its resources) can be dropped and built
 // again without touching the window. A front that wants its own frame loop
