@@ -2,6 +2,7 @@
 #include "core/Texception.hpp"
 #include "ShowSession.hpp"
 #include "core/Window.hpp"
+#include "support/CapturedOutput.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,14 @@ TEST(Texception, CopyKeepsWhatAfterTheOriginalIsGone)
 }
 
 // A window of size 0 cannot be created: the failure is a plain character
-// string, which a std::exception handler does not catch, and the show's
+// string, which a std::exception handler does not catch and the run-time
+// cannot print, so the same text goes to the log at ERROR first. The show's
 // session passes it on as it is.
-TEST(Window, FailedCreationThrowsAPlainStringNotAStdException)
+TEST(Window, FailedCreationLogsAndThrowsAPlainStringNotAStdException)
 {
     bool caughtAsStd = false;
     const char* caught = nullptr;
+    TestSupport::CapturedOutput output;
     try {
         try {
             Demo::ShowOptions options;
@@ -63,5 +66,6 @@ TEST(Window, FailedCreationThrowsAPlainStringNotAStdException)
     EXPECT_FALSE(caughtAsStd);
     ASSERT_NE(caught, nullptr);
     EXPECT_STREQ(caught, "Failed to open a GLFW window");
+    EXPECT_EQ(output.text(), "ERROR - Failed to open a GLFW window\n");
     EXPECT_EQ(Tarnvel::Window::instance().getWidth(), 0);
 }
