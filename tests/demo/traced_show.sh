@@ -1,13 +1,14 @@
 # Sourced by the script tests that check a GL trace of the real show.
 # traced_show END_ROW SCREEN CHECK...: runs the show from its setup dialog on
-# a copy of the data whose track "e" turns negative at END_ROW, under apitrace
+# a data folder whose track "e" turns negative at END_ROW, under apitrace
 # on a private virtual display of SCREEN (WxH), then runs CHECK with the
 # trace's dump (show.dump) appended. Returns CHECK's status.
 traced_show() {
     end_row=$1 screen=$2
     shift 2
     work=$(mktemp -d)
-    cp -r "$BIN_DIR/data" "$work/data"
+    . "$SOURCE_DIR/tests/demo/data_folder.sh"
+    data_folder "$work"
     printf '0 0 hold\n%s -1 hold\n' "$end_row" > "$work/e.txt"
     "$BIN_DIR/tarnvel" track compile "$work/e.txt" "$work/data/science/sync_e.track" || return 1
 
