@@ -27,6 +27,9 @@ public:
     void update(double elapsedSeconds) override;
     void render() override;
 
+    // The scene it drives (the studio reaches the logo scene's passes).
+    Tarnvel::Scene& currentScene() { return *scene; }
+
 private:
     Tarnvel::Scene* scene = nullptr;
 };

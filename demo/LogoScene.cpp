@@ -169,7 +169,14 @@ LogoScene::LogoScene(const Tarnvel::DataRoot& dataRoot)
     }
 }
 
-LogoScene::~LogoScene() = default;
+LogoScene::~LogoScene()
+{
+    // A scene built after this one (the studio rebuilds it) takes these
+    // framebuffers again instead of making more.
+    for (Tarnvel::Fbo* fbo : {&particleFbo, &blurFbo, &dirBlurFbo, stateFbo[0], stateFbo[1], &blendFbo}) {
+        Tarnvel::releaseFbo(*fbo);
+    }
+}
 
 std::vector<Point> LogoScene::loadPoints(const char* path)
 {
@@ -435,8 +442,14 @@ void LogoScene::render()
             Tarnvel::FboStack::push(framebuffer(pass->target));
         }
     }
-    for (const Pass& pass : passTable) {
-        runPass(pass);
+    for (std::size_t index = 0; index < passTable.size(); ++index) {
+        if (passObserver) {
+            passObserver(index, false);
+        }
+        runPass(passTable[index]);
+        if (passObserver) {
+            passObserver(index, true);
+        }
     }
 }
 

@@ -79,6 +79,15 @@ public:
     Tarnvel::Fbo& framebuffer(Frame role) const;
     // The main cloud, whose program holds the camera matrices.
     ParticleContainer& jooh() { return joohParticles; }
+    ParticleContainer& mies() { return miesParticles; }
+
+    // Called around each pass of render() with its index in passes():
+    // before it (finished false) and after it (true). The studio times the
+    // passes this way.
+    void setPassObserver(std::function<void(std::size_t pass, bool finished)> observer)
+    {
+        passObserver = std::move(observer);
+    }
     // How many times render() has run in this process.
     static long renderCount();
 
@@ -153,6 +162,7 @@ private:
     // bgParticleScale as read at the start of the frame.
     double backgroundScale = 0.0;
     std::vector<Pass> passTable;
+    std::function<void(std::size_t, bool)> passObserver;
 };
 
 } // namespace Demo

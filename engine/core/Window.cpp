@@ -79,7 +79,7 @@ void Window::create(const WindowOptions& options)
     // only scale it. No context hints: Mesa and the desktop drivers give a
     // compatibility context of their newest version, which has everything
     // the show uses.
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_RESIZABLE, options.resizable ? GLFW_TRUE : GLFW_FALSE);
     window = glfwCreateWindow(width, height, options.title.c_str(), monitor, nullptr);
     if (!window) {
         glfwTerminate();
@@ -106,6 +106,23 @@ void Window::create(const WindowOptions& options)
     frameWidth = frameW;
     frameHeight = frameH;
     glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
+}
+
+void Window::setPictureSize(int32_t width, int32_t height)
+{
+    if (width == this->width && height == this->height) {
+        return;
+    }
+    this->width = width;
+    this->height = height;
+    // The stand-in target has the old size: made again on its next use.
+    if (standInFramebuffer != 0) {
+        glDeleteFramebuffers(1, &standInFramebuffer);
+        glDeleteRenderbuffers(1, &standInColour);
+        standInFramebuffer = 0;
+        standInColour = 0;
+        drawingToStandIn = false;
+    }
 }
 
 void Window::initGlew()

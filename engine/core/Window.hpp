@@ -23,6 +23,9 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     bool visible = true;
+    // The show's window keeps its size; a tool's (the studio) may be resized,
+    // and then shows the picture in part of it.
+    bool resizable = false;
 };
 
 // A rectangle of window pixels, origin at the lower left as GL counts.
@@ -67,6 +70,11 @@ public:
     // asked-for size that swapBuffers() scales into the window, so passes
     // that work in pixel coordinates see the size they were made for.
     void bindFramebuffer();
+
+    // The size render targets and viewports are made at from now on (the
+    // studio's preview sizes); the window itself keeps its size. Only
+    // between frames, with no framebuffer pushed.
+    void setPictureSize(int32_t width, int32_t height);
 
     int32_t getWidth() const { return width; }
     int32_t getHeight() const { return height; }

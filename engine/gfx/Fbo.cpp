@@ -64,6 +64,18 @@ void Fbo::rebind()
 
 Fbo& createFbo(unsigned count, int width, int height, bool withDepth)
 {
+    std::vector<Fbo*>& released = GlState::instance().releasedFramebuffers;
+    for (auto it = released.begin(); it != released.end(); ++it) {
+        Fbo& again = **it;
+        if (again.width() == width && again.height() == height && again.textureCount() == count
+            && again.hasRenderbuffer(GL_DEPTH_ATTACHMENT) == withDepth) {
+            released.erase(it);
+            // As a new one: cleared, and the stack left as it was.
+            FboStack::push(again);
+            FboStack::pop(again);
+            return again;
+        }
+    }
     Fbo& fbo = *new Fbo(width, height);
     GlState::instance().keepFramebuffer(&fbo);
     FboStack::push(fbo);
@@ -85,6 +97,36 @@ Fbo& createFbo(unsigned count, int width, int height, bool withDepth)
     }
     FboStack::pop(fbo);
     return fbo;
+}
+
+} // namespace Tarnvel
+
+namespace Tarnvel {
+
+void releaseFbo(Fbo& fbo)
+{
+    GlState::instance().releasedFramebuffers.push_back(&fbo);
+}
+
+void deleteReleasedFbos()
+{
+    GlState& state = GlState::instance();
+    for (Fbo* fbo : state.releasedFramebuffers) {
+        for (Texture* texture : fbo->textures) {
+            delete texture;
+        }
+        for (auto& [attachment, renderbuffer] : fbo->renderbuffers) {
+            const GLuint name = renderbuffer->id();
+            glDeleteRenderbuffers(1, &name);
+            delete renderbuffer;
+        }
+        glDeleteFramebuffers(1, &fbo->framebufferName);
+        if (state.keptFramebuffers) {
+            std::erase(*state.keptFramebuffers, fbo);
+        }
+        delete fbo;
+    }
+    state.releasedFramebuffers.clear();
 }
 
 } // namespace Tarnvel

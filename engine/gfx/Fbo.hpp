@@ -37,11 +37,14 @@ public:
     int width() const { return pixelWidth; }
     int height() const { return pixelHeight; }
     unsigned textureCount() const { return static_cast<unsigned>(textures.size()); }
+    bool hasRenderbuffer(GLenum attachment) const { return renderbuffers.count(attachment) != 0; }
 
     Fbo(const Fbo&) = delete;
     Fbo& operator=(const Fbo&) = delete;
 
 private:
+    friend void deleteReleasedFbos();
+
     int pixelWidth;
     int pixelHeight;
     std::map<GLenum, Renderbuffer*> renderbuffers;
@@ -54,5 +57,14 @@ private:
 // as it found them. Throws Texception "Not Framebuffer complete." when GL
 // refuses the result. The framebuffer and its parts are never freed.
 Fbo& createFbo(unsigned count, int width, int height, bool withDepth);
+
+// For a front that builds its scene again (the studio, at another preview
+// size or after a reload): the scene is done with the framebuffer, and the
+// next createFbo of the same shape hands it out again (cleared) instead of
+// making a new one. The show never calls these.
+void releaseFbo(Fbo& fbo);
+// Deletes the released framebuffers no one took again, with their textures
+// and renderbuffers, so sizes no longer used do not pile up.
+void deleteReleasedFbos();
 
 } // namespace Tarnvel

@@ -23,6 +23,8 @@ void GlState::forgetContext()
     currentProgram = 0;
     currentTexture = nullptr;
     framebufferStack.clear();
+    // They belong to the context that is gone.
+    releasedFramebuffers.clear();
 }
 
 GlState& GlState::instance()

@@ -28,6 +28,9 @@ struct GlState {
     // listed here so that they stay held to the very end, when a leak
     // checker looks: hence a list that is itself never freed either.
     std::vector<Fbo*>* keptFramebuffers = nullptr;
+    // Kept framebuffers a rebuilt scene gave back (releaseFbo), free to be
+    // handed out again by createFbo.
+    std::vector<Fbo*> releasedFramebuffers;
 
     void keepFramebuffer(Fbo* fbo);
     // The context the records describe is gone: nothing is current or bound

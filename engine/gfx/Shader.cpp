@@ -18,6 +18,7 @@ Shader::Shader(GLenum type, const std::string& source, ShaderSource kind)
             // Compiling nothing would only add the compiler's complaint about
             // an empty source, which names no file.
             Logger::instance().error("Failed to read shader file \"%s\"", source.c_str());
+            failure = "cannot read the file";
             glDeleteShader(shaderId);
             shaderId = 0;
             return;
@@ -60,10 +61,11 @@ void Shader::compile()
     glGetShaderInfoLog(shaderId, static_cast<GLsizei>(log.size()), &written, log.data());
     log.back() = '\0';
     if (written <= 0 || log[0] == '\0') {
-        Logger::instance().error("%s", "Shader compile failed and the compiler gave no log");
+        failure = "Shader compile failed and the compiler gave no log";
     } else {
-        Logger::instance().error("%s", log.data());
+        failure = log.data();
     }
+    Logger::instance().error("%s", failure.c_str());
     glDeleteShader(shaderId);
     shaderId = 0;
 }

@@ -23,6 +23,9 @@ public:
     void compile();
 
     GLuint id() const { return shaderId; }
+    // Why the stage did not build (GL's compile log, or the unreadable
+    // file); empty when it built.
+    const std::string& errorLog() const { return failure; }
 
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
@@ -31,6 +34,7 @@ private:
     GLuint shaderId = 0;
     ShaderSource kind;
     std::string path;
+    std::string failure;
 };
 
 } // namespace Tarnvel

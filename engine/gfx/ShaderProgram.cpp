@@ -65,6 +65,15 @@ ShaderProgram::ShaderProgram(const std::string& fragmentSource, const std::strin
         }
     }
     if (!failure.empty()) {
+        if (fragment.id() == 0) {
+            failureLog += fragmentName + ":\n" + fragment.errorLog() + "\n";
+        }
+        if (vertex.id() == 0) {
+            failureLog += vertexName + ":\n" + vertex.errorLog() + "\n";
+        }
+        if (failureLog.empty()) {
+            failureLog = fragmentName + " and " + vertexName + " do not link:\n" + failure + "\n";
+        }
         Logger::instance().error("Program of %s and %s not linked: %s", fragmentName.c_str(),
                                  vertexName.c_str(), failure.c_str());
         return;
@@ -98,6 +107,14 @@ void ShaderProgram::use()
     }
     current = programId;
     glUseProgram(programId);
+}
+
+void ShaderProgram::swap(ShaderProgram& other) noexcept
+{
+    std::swap(uniformLocations, other.uniformLocations);
+    std::swap(programId, other.programId);
+    std::swap(linkedOk, other.linkedOk);
+    std::swap(failureLog, other.failureLog);
 }
 
 GLuint ShaderProgram::current()

@@ -27,6 +27,14 @@ public:
 
     // Both stages built and GL linked them.
     bool linked() const { return linkedOk; }
+    // Why not: each failed stage's source and GL's log for it, or the link
+    // log. Empty once linked.
+    const std::string& buildLog() const { return failureLog; }
+
+    // Trades GL programs (and everything known about them) with another:
+    // a program built anew from edited files takes the old one's place, and
+    // the old one goes with the other object.
+    void swap(ShaderProgram& other) noexcept;
 
     // Looked up in GL once per name and program, logged as "name -> location";
     // -1 (no such active uniform) is remembered like any other location.
@@ -54,6 +62,7 @@ private:
     std::map<std::string, GLint> uniformLocations;
     GLuint programId = 0;
     bool linkedOk = false;
+    std::string failureLog;
 };
 
 } // namespace Tarnvel

@@ -381,6 +381,8 @@ void TimelinePanel::drawLanes(float width, float height, double currentRow)
     const auto& groups = sceneTrackGroups();
 
     std::size_t laneIndex = 0;
+    lanesDrawn.clear();
+    cursorX = axis.rowToX(currentRow);
     for (const Row& row : rows) {
         float top = contentTop.y + row.y;
         if (!row.header) {
@@ -388,6 +390,9 @@ void TimelinePanel::drawLanes(float width, float height, double currentRow)
         }
         if (top > visibleBottom || top + row.height < visibleTop) {
             continue;
+        }
+        if (!row.header) {
+            lanesDrawn[row.track] = {left, std::max(top, visibleTop), right, std::min(top + row.height, visibleBottom)};
         }
         if (row.header) {
             bool isFolded = folded.count(row.group) > 0;

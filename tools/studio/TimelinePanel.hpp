@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -90,6 +91,17 @@ public:
     void setSnapToBeats(bool beats) { snap = beats ? Tarnvel::RowSnap::Beat : Tarnvel::RowSnap::Row; }
     // Zooms and pans so rows from ... to fill the lanes' width.
     void showRows(double from, double to);
+
+    // Where the last frame drew each visible lane and the current row's
+    // cursor, in screen pixels: for scripts that drive the studio.
+    struct LaneRect {
+        float left = 0.0f;
+        float top = 0.0f;
+        float right = 0.0f;
+        float bottom = 0.0f;
+    };
+    const std::map<std::size_t, LaneRect>& drawnLanes() const { return lanesDrawn; }
+    float cursorScreenX() const { return cursorX; }
 
 private:
     enum class Mode { Idle, PressedKey, MoveKeys, ValueDrag, BoxSelect, Scrub, LoopSelect, ScrollThumb };
@@ -163,6 +175,9 @@ private:
 
     // Inspector fields being typed into.
     int shiftBy = 8;
+
+    std::map<std::size_t, LaneRect> lanesDrawn;
+    float cursorX = 0.0f;
 };
 
 } // namespace Studio

@@ -1,0 +1,98 @@
+#include "PassTimer.hpp"
+
+namespace Studio {
+
+namespace {
+
+void smooth(double& kept, double sample)
+{
+    kept = kept == 0.0 ? sample : kept * 0.9 + sample * 0.1;
+}
+
+} // namespace
+
+PassTimer::PassTimer(std::size_t passCount)
+    : gpu(GLEW_VERSION_3_3 || GLEW_ARB_timer_query)
+    , passes(passCount)
+    , started(passCount)
+    , smoothed(passCount, 0.0)
+{
+    if (gpu) {
+        for (auto& set : queries) {
+            set.resize(passes);
+            glGenQueries(static_cast<GLsizei>(passes), set.data());
+        }
+    }
+}
+
+PassTimer::~PassTimer()
+{
+    if (gpu) {
+        for (auto& set : queries) {
+            glDeleteQueries(static_cast<GLsizei>(set.size()), set.data());
+        }
+    }
+}
+
+void PassTimer::beginFrame()
+{
+    inFrame = true;
+    if (!gpu || !issued[slot]) {
+        return;
+    }
+    // The results of this slot's frame, a few frames back: ready by now,
+    // unless the driver is far behind (then this frame skips the reading).
+    GLint ready = 0;
+    glGetQueryObjectiv(queries[slot][passes - 1], GL_QUERY_RESULT_AVAILABLE, &ready);
+    if (ready) {
+        for (std::size_t pass = 0; pass < passes; ++pass) {
+            GLuint64 nanoseconds = 0;
+            glGetQueryObjectui64v(queries[slot][pass], GL_QUERY_RESULT, &nanoseconds);
+            smooth(smoothed[pass], static_cast<double>(nanoseconds) / 1e6);
+        }
+    }
+    issued[slot] = false;
+}
+
+void PassTimer::begin(std::size_t pass)
+{
+    if (!inFrame || pass >= passes) {
+        return;
+    }
+    if (gpu) {
+        glBeginQuery(GL_TIME_ELAPSED, queries[slot][pass]);
+        running = true;
+    } else {
+        started[pass] = std::chrono::steady_clock::now();
+    }
+}
+
+void PassTimer::end(std::size_t pass)
+{
+    if (!inFrame || pass >= passes) {
+        return;
+    }
+    if (gpu) {
+        if (running) {
+            glEndQuery(GL_TIME_ELAPSED);
+            running = false;
+        }
+    } else {
+        const auto took = std::chrono::steady_clock::now() - started[pass];
+        smooth(smoothed[pass], std::chrono::duration<double, std::milli>(took).count());
+    }
+}
+
+void PassTimer::endFrame()
+{
+    if (!inFrame) {
+        return;
+    }
+    inFrame = false;
+    if (gpu) {
+        issued[slot] = true;
+        slot = (slot + 1) % ring;
+    }
+}
+
+} // namespace Studio

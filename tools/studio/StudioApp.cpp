@@ -1,0 +1,946 @@
+#include "StudioApp.hpp"
+
+#include "ShaderErrors.hpp"
+#include "StudioError.hpp"
+#include "TrackGroups.hpp"
+
+#include "LogoScene.hpp"
+#include "core/Window.hpp"
+#include "gfx/Fbo.hpp"
+#include "gfx/FboStack.hpp"
+#include "gfx/ShaderProgram.hpp"
+#include "sync/MusicPlayer.hpp"
+#include "sync/SyncDevice.hpp"
+#include "sync/TrackError.hpp"
+#include "sync/TrackText.hpp"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace Studio {
+
+namespace {
+
+constexpr float statusHeight = 30.0f;
+constexpr const char* windowTitle = "Kelmiraput Studio";
+// How long a pre-roll may hold one UI frame before it shows the UI again.
+constexpr double prerollBudgetSeconds = 0.06;
+// Paused edits are rendered again with their pre-roll once they rest this long.
+constexpr auto settleDelay = std::chrono::milliseconds(250);
+// A window being resized is built at its new size once it rests this long.
+constexpr auto resizeDelay = std::chrono::milliseconds(300);
+
+// The five passes' fragment shaders, by the names the scene gives its passes.
+const std::map<std::string, std::string>& passShaders()
+{
+    static const std::map<std::string, std::string> shaders = {
+        {"bleh", "shaders/bleh.fs"},
+        {"dirblur", "shaders/dirblur.fs"},
+        {"blender", "shaders/blender.fs"},
+        {"dynamics", "shaders/dynamics.fs"},
+        {"postproc", "shaders/postproc.fs"},
+    };
+    return shaders;
+}
+
+constexpr const char* passVertexShader = "shaders/trivial.vs";
+constexpr const char* particleFragment = "shaders/particle.fs";
+constexpr const char* particleVertex = "shaders/particle.vs";
+
+// A cheap fingerprint of every key: a change means the picture is stale.
+uint64_t keysSignature(const Tarnvel::TrackEditor& editor)
+{
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+    for (std::size_t track = 0; track < editor.trackCount(); ++track) {
+        mix(track);
+        for (const Tarnvel::TrackKey& key : editor.keys(track)) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &key.value, sizeof bits);
+            mix(static_cast<uint64_t>(key.row) << 32 | bits);
+            mix(static_cast<uint64_t>(key.type));
+        }
+    }
+    return hash;
+}
+
+std::string barBeat(double row)
+{
+    const long whole = static_cast<long>(std::floor(std::max(row, 0.0)));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld.%ld", whole / 32 + 1, (whole % 32) / 8 + 1);
+    return text;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+bool pressed(int key, bool repeat = false)
+{
+    return ImGui::IsKeyPressed(key, repeat);
+}
+
+} // namespace
+
+StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& projectPaths)
+    : options(studioOptions)
+    , paths(projectPaths)
+    , runtime(paths)
+    , files(paths.trackSources.string(), runtime.trackBase(), paths.recovery.string())
+    , preview(studioOptions.preview)
+{
+    for (const std::string& failure : runtime.syncAll()) {
+        note(failure, true);
+    }
+    // Before any window: a source that can't be read stops the studio here.
+    editor.emplace(files.load(sceneTrackNames()));
+
+    Demo::ShowOptions show;
+    show.window.width = options.width;
+    show.window.height = options.height;
+    show.window.title = windowTitle;
+    show.window.resizable = true;
+    show.dataRoot = Tarnvel::DataRoot(paths.runtimeData.string());
+    show.tune = Tarnvel::MusicClock::Live;
+    session = std::make_unique<Demo::ShowSession>(show);
+
+    GLFWwindow* handle = session->window().handle();
+    glfwSetInputMode(handle, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    // Escape does not end the studio (it closes a text field); the window's
+    // close box does.
+    glfwSetKeyCallback(handle, nullptr);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui_ImplGlfw_InitForOpenGL(handle, true);
+    ImGui_ImplOpenGL3_Init("#version 330");
+
+    timeline = std::make_unique<TimelinePanel>(*editor);
+    Tarnvel::MusicPlayer& player = session->music();
+    timeline->setWaveform(player.envelope(4096), player.lengthSeconds() * rowsPerSecond());
+
+    watcher = std::make_unique<FileWatcher>();
+    for (const fs::path& folder : {paths.data, paths.data / "shaders", paths.data / "img", paths.data / "raw",
+             paths.trackSources}) {
+        std::error_code error;
+        if (fs::is_directory(folder, error)) {
+            watcher->watch(folder);
+        }
+    }
+
+    try {
+        recoveryOffer = files.readRecovery();
+    } catch (const Tarnvel::TrackError& error) {
+        note(std::string(error.what()) + " (left where it is)", true);
+    }
+    if (!recoveryOffer) {
+        files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });
+    }
+    choosePictureSize(true);
+}
+
+StudioApp::~StudioApp()
+{
+    renderJob.reset();
+    if (!renderFolder.empty()) {
+        std::error_code error;
+        fs::remove_all(renderFolder, error);
+    }
+    timer.reset();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    editor->setLiveDevice(nullptr);
+    session.reset();
+}
+
+double StudioApp::rowsPerSecond() const
+{
+    return Demo::Show::rowsPerSecond;
+}
+
+Demo::LogoScene& StudioApp::scene()
+{
+    return static_cast<Demo::LogoScene&>(session->demo().currentScene());
+}
+
+void StudioApp::buildScene()
+{
+    timer.reset();
+    session->buildDemo();
+    // The rebuild read the tracks from their files again: the editor's keys
+    // (unsaved ones too) go back into the device.
+    editor->setLiveDevice(&Tarnvel::SyncDevice::instance().record());
+    Demo::LogoScene& built = scene();
+    timer = std::make_unique<PassTimer>(built.passes().size());
+    built.setPassObserver([this](std::size_t pass, bool finished) {
+        if (finished) {
+            timer->end(pass);
+        } else {
+            timer->begin(pass);
+        }
+    });
+    // A program that did not build now shows why.
+    shaderErrors.clear();
+    const std::string root = paths.runtimeData.string();
+    for (const auto& pass : built.passes()) {
+        if (pass.program && !pass.program->linked()) {
+            shaderErrors[pass.name] = readableShaderLog(pass.program->buildLog(), root, "data");
+        }
+    }
+    for (auto* cloud : {&built.jooh(), &built.mies()}) {
+        if (!cloud->shader().linked()) {
+            shaderErrors["particles"] = readableShaderLog(cloud->shader().buildLog(), root, "data");
+        }
+    }
+}
+
+void StudioApp::choosePictureSize(bool force)
+{
+    Tarnvel::Window& window = session->window();
+    const Tarnvel::PixelRect full = Tarnvel::fitPicture(window.framebufferWidth(), window.framebufferHeight(), 16, 9);
+    const int divisor = static_cast<int>(preview);
+    const int width = std::max(64, full.width / divisor) & ~1;
+    const int height = std::max(36, full.height / divisor) & ~1;
+    wantedSize.reset();
+    if (!force && width == renderWidth && height == renderHeight) {
+        return;
+    }
+    Tarnvel::MusicPlayer& player = session->music();
+    const double at = preroll.active ? preroll.target : player.seconds();
+
+    session->dropDemo();
+    if (picture) {
+        Tarnvel::releaseFbo(*picture);
+        picture = nullptr;
+    }
+    renderWidth = width;
+    renderHeight = height;
+    window.setPictureSize(width, height);
+    buildScene();
+    picture = &Tarnvel::createFbo(1, width, height, false);
+    // Framebuffers of sizes no longer shown go now.
+    Tarnvel::deleteReleasedFbos();
+    seekSeconds(at);
+}
+
+void StudioApp::renderFrame(double dt)
+{
+    Tarnvel::FboStack::push(*picture);
+    timer->beginFrame();
+    session->demo().update(dt);
+    session->demo().render();
+    timer->endFrame();
+    Tarnvel::FboStack::pop(*picture);
+}
+
+void StudioApp::present()
+{
+    Tarnvel::Window& window = session->window();
+    const int width = window.framebufferWidth();
+    const int height = window.framebufferHeight();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0.07f, 0.07f, 0.08f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+
+    // The picture's area, in GL's pixels (origin lower left).
+    Tarnvel::PixelRect area {0, 0, width, height};
+    if (uiShown) {
+        const int timelineHeight = static_cast<int>(std::max(220.0f, height * 0.42f));
+        const int inspectorWidth = static_cast<int>(std::min(340.0f, width * 0.3f));
+        area = {0, timelineHeight, width - inspectorWidth, height - timelineHeight - static_cast<int>(statusHeight)};
+    }
+    Tarnvel::PixelRect shown = Tarnvel::fitPicture(area.width, area.height, renderWidth, renderHeight);
+    if (shown.width <= 0 || shown.height <= 0 || !picture) {
+        return;
+    }
+    shown.x += area.x;
+    shown.y += area.y;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, renderWidth, renderHeight, shown.x, shown.y, shown.x + shown.width,
+        shown.y + shown.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void StudioApp::seekRow(double row)
+{
+    seekSeconds(row / rowsPerSecond());
+}
+
+void StudioApp::seekSeconds(double seconds, bool withPreroll)
+{
+    Tarnvel::MusicPlayer& player = session->music();
+    const double target = std::clamp(seconds, 0.0, player.lengthSeconds());
+    // Nothing is heard until the new position is on screen.
+    player.pause();
+    preroll.active = true;
+    preroll.target = target;
+    preroll.from = withPreroll ? std::max(0.0, target - options.preroll) : target;
+    preroll.frame = 0;
+    preroll.resumeAfter = !paused;
+    preroll.started = Clock::now();
+    settleAt.reset();
+}
+
+bool StudioApp::stepPreroll()
+{
+    Tarnvel::MusicPlayer& player = session->music();
+    const double step = 1.0 / options.prerollFps;
+    const Clock::time_point began = Clock::now();
+    for (;;) {
+        const double at = preroll.from + static_cast<double>(preroll.frame) * step;
+        if (at >= preroll.target - 1e-9) {
+            break;
+        }
+        // Rendered like a frame of the show, on the placed position, but not
+        // into the picture: the window's buffer is drawn over before it shows.
+        player.seek(at);
+        session->demo().update(step);
+        session->demo().render();
+        ++preroll.frame;
+        if (std::chrono::duration<double>(Clock::now() - began).count() > prerollBudgetSeconds) {
+            return true;
+        }
+    }
+    player.seek(preroll.target);
+    renderFrame(preroll.frame > 0 ? step : 0.0);
+    preroll.active = false;
+    pictureStale = false;
+    if (preroll.resumeAfter) {
+        player.resume();
+    }
+    lastSeekMs = std::chrono::duration<double, std::milli>(Clock::now() - preroll.started).count();
+    return false;
+}
+
+void StudioApp::togglePlay()
+{
+    Tarnvel::MusicPlayer& player = session->music();
+    paused = !paused;
+    if (preroll.active) {
+        preroll.resumeAfter = !paused;
+        return;
+    }
+    if (paused) {
+        player.pause();
+    } else {
+        player.resume();
+    }
+}
+
+void StudioApp::handleFileChanges()
+{
+    const std::vector<fs::path> changed = watcher->changed();
+    if (changed.empty()) {
+        return;
+    }
+    const Clock::time_point began = Clock::now();
+    bool rebuild = false;
+    for (const fs::path& file : changed) {
+        std::error_code error;
+        if (file.parent_path() == paths.trackSources) {
+            if (file.extension() == ".txt") {
+                reloadTrackSource(file);
+            }
+            continue;
+        }
+        const std::string relative = paths.dataRelative(file);
+        if (relative.empty()) {
+            continue;
+        }
+        if (!fs::is_regular_file(file, error)) {
+            note("data/" + relative + " is gone; the studio keeps what it loaded", true);
+            continue;
+        }
+        if (relative.rfind("img/", 0) == 0) {
+            int w = 0;
+            int h = 0;
+            int channels = 0;
+            if (!stbi_info(file.c_str(), &w, &h, &channels)) {
+                note("data/" + relative + " is not a picture the show can read; kept the previous one", true);
+                continue;
+            }
+        }
+        try {
+            runtime.copyDataFile(file);
+        } catch (const StudioError& failure) {
+            note(failure.what(), true);
+            continue;
+        }
+        if (relative.rfind("shaders/", 0) == 0) {
+            reloadShader(relative);
+        } else if (relative.rfind("img/", 0) == 0 || relative.rfind("raw/", 0) == 0) {
+            rebuild = true;
+            note("reloaded data/" + relative);
+        } else if (relative == Demo::Show::tuneFile) {
+            note("the tune changed on disk: start the studio again to hear it");
+        }
+    }
+    if (rebuild) {
+        // Pictures and point clouds are loaded with the scene: build it again
+        // where the music is.
+        choosePictureSize(true);
+    }
+    pictureStale = true;
+    lastFileChange = began;
+    lastReloadMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+}
+
+bool StudioApp::rebuildProgram(Tarnvel::ShaderProgram& program, const std::string& fragment,
+    const std::string& vertex, const std::string& key)
+{
+    Tarnvel::ShaderProgram fresh(fragment, vertex);
+    if (!fresh.linked()) {
+        // The working program stays in use; the log says where the fault is.
+        shaderErrors[key] = readableShaderLog(fresh.buildLog(), paths.runtimeData.string(), "data");
+        return false;
+    }
+    program.swap(fresh);
+    shaderErrors.erase(key);
+    return true;
+}
+
+void StudioApp::reloadShader(const std::string& relative)
+{
+    Demo::LogoScene& current = scene();
+    const Tarnvel::DataRoot& root = session->dataRoot();
+    bool used = false;
+    for (const auto& pass : current.passes()) {
+        const auto shader = passShaders().find(pass.name);
+        if (!pass.program || shader == passShaders().end()) {
+            continue;
+        }
+        if (relative == shader->second || relative == passVertexShader) {
+            used = true;
+            if (rebuildProgram(*pass.program, root.path(shader->second), root.path(passVertexShader), pass.name)) {
+                note("reloaded data/" + relative + " (" + pass.name + ")");
+            }
+        }
+    }
+    if (relative == particleFragment || relative == particleVertex) {
+        used = true;
+        bool built = true;
+        for (auto* cloud : {&current.jooh(), &current.mies()}) {
+            built = rebuildProgram(cloud->shader(), root.path(particleFragment), root.path(particleVertex), "particles")
+                && built;
+        }
+        if (built) {
+            note("reloaded data/" + relative + " (particles)");
+        }
+    }
+    if (!used) {
+        note("data/" + relative + " is not a shader of the show");
+    }
+}
+
+void StudioApp::reloadTrackSource(const fs::path& file)
+{
+    const std::string name = file.stem().string();
+    const std::optional<std::size_t> track = editor->findTrack(name);
+    if (!track) {
+        return;
+    }
+    try {
+        Tarnvel::TrackText text = Tarnvel::readTrackTextFile(file.string());
+        if (!(text == editor->text(*track))) {
+            const bool hadEdits = editor->isChanged(*track);
+            editor->replaceTracks({{*track, text}}, true);
+            note("reloaded content/tracks/" + name + ".txt"
+                + (hadEdits ? " (it replaced unsaved edits of that track: Ctrl+Z brings them back)" : ""));
+        }
+        runtime.compileTrack(name);
+    } catch (const std::exception& error) {
+        note(std::string(error.what()) + " (the studio keeps the keys it has)", true);
+    }
+}
+
+void StudioApp::save()
+{
+    const std::size_t count = editor->changedTracks().size();
+    const std::vector<std::string> failures = files.save(*editor);
+    for (const std::string& failure : failures) {
+        note(failure, true);
+    }
+    if (failures.empty()) {
+        note(count == 0 ? "nothing to save" : "saved " + std::to_string(count) + " track(s) to content/tracks");
+    }
+}
+
+fs::path StudioApp::prepareRenderFolder()
+{
+    const fs::path folder = fs::temp_directory_path() / ("kelmiraput-studio-render-" + std::to_string(::getpid()));
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder / "data" / "science");
+    fs::create_directories(folder / "sources");
+    for (const auto& entry : fs::directory_iterator(paths.runtimeData)) {
+        if (entry.path().filename() != "science") {
+            fs::create_symlink(entry.path(), folder / "data" / entry.path().filename());
+        }
+    }
+    // The tracks as they are in the studio now, saved or not.
+    for (std::size_t track = 0; track < editor->trackCount(); ++track) {
+        const std::string& name = editor->trackName(track);
+        const fs::path source = folder / "sources" / (name + ".txt");
+        std::ofstream(source) << Tarnvel::formatTrackText(editor->text(track));
+        Tarnvel::compileTrackSource(source.string(), (folder / "data" / "science" / ("sync_" + name + ".track")).string());
+    }
+    return folder;
+}
+
+void StudioApp::startRender()
+{
+    if (renderJob && renderJob->state() == RenderJob::State::Running) {
+        note("a render is running already");
+        return;
+    }
+    try {
+        renderJob.reset();
+        RenderRequest request;
+        request.captureTool = paths.binDir / "kelmiraput-capture";
+        if (!fs::exists(request.captureTool)) {
+            throw StudioError("no " + request.captureTool.string() + ": build kelmiraput-capture first");
+        }
+        renderFolder = prepareRenderFolder();
+        request.workDir = renderFolder;
+        request.out = options.renderOut.empty() ? paths.binDir.parent_path() / "studio-render.mp4"
+                                                : fs::absolute(options.renderOut);
+        request.width = 1280;
+        request.height = 720;
+        request.fps = 30.0;
+        const std::optional<RowRange> loop = timeline->loopRange();
+        if (loop && looping) {
+            request.fromRow = loop->from;
+            request.untilRow = loop->to;
+        }
+        renderJob = std::make_unique<RenderJob>(request);
+        note("rendering to " + request.out.string());
+    } catch (const std::exception& error) {
+        note(std::string("render: ") + error.what(), true);
+    }
+}
+
+void StudioApp::note(const std::string& text, bool error)
+{
+    std::fprintf(error ? stderr : stdout, "studio: %s\n", text.c_str());
+    std::fflush(error ? stderr : stdout);
+    notes.push_back({text, error, Clock::now()});
+    while (notes.size() > 6) {
+        notes.pop_front();
+    }
+}
+
+void StudioApp::handleKeys()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.WantTextInput || recoveryOffer) {
+        return;
+    }
+    const bool ctrl = io.KeyCtrl;
+    const bool shift = io.KeyShift;
+    if (pressed(GLFW_KEY_F1) || (!ctrl && pressed(GLFW_KEY_TAB))) {
+        uiShown = !uiShown;
+    }
+    if (!ctrl && pressed(GLFW_KEY_SPACE)) {
+        togglePlay();
+    }
+    const double row = preroll.active ? preroll.target * rowsPerSecond() : session->music().row();
+    const double jump = shift ? 32.0 : 8.0;
+    if (!ctrl && pressed(GLFW_KEY_LEFT, true)) {
+        seekRow(std::max(0.0, row - jump));
+    }
+    if (!ctrl && pressed(GLFW_KEY_RIGHT, true)) {
+        seekRow(row + jump);
+    }
+    if (pressed(GLFW_KEY_HOME)) {
+        seekRow(0.0);
+    }
+    if (ctrl && pressed(GLFW_KEY_S)) {
+        save();
+    }
+    if (ctrl && pressed(GLFW_KEY_R)) {
+        startRender();
+    }
+    if (!ctrl && pressed(GLFW_KEY_P)) {
+        preview = preview == PreviewSize::Full ? PreviewSize::Half
+            : preview == PreviewSize::Half     ? PreviewSize::Quarter
+                                               : PreviewSize::Full;
+        choosePictureSize(true);
+    }
+    if (!ctrl && pressed(GLFW_KEY_L)) {
+        looping = !looping;
+    }
+}
+
+void StudioApp::drawStatusBar()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos({0.0f, 0.0f});
+    ImGui::SetNextWindowSize({io.DisplaySize.x, statusHeight});
+    ImGui::Begin("##status", nullptr,
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
+            | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    Tarnvel::MusicPlayer& player = session->music();
+    const double row = preroll.active ? preroll.target * rowsPerSecond() : player.row();
+    const double seconds = row / rowsPerSecond();
+    ImGui::Text("%s  row %.1f  bar %s  %.2f s  %.1f fps  |", paused ? "paused " : "playing", row, barBeat(row).c_str(),
+        seconds, fps);
+    const auto& times = timer ? timer->milliseconds() : std::vector<double>();
+    const auto& passes = scene().passes();
+    for (std::size_t pass = 0; pass < times.size() && pass < passes.size(); ++pass) {
+        ImGui::SameLine();
+        ImGui::Text("%s %.1f", passes[pass].name, times[pass]);
+    }
+    ImGui::SameLine();
+    ImGui::Text("ms (%s) | %dx%d %s%s | %zu unsaved", timer && timer->onGpu() ? "GPU" : "CPU", renderWidth,
+        renderHeight,
+        preview == PreviewSize::Full ? "full" : preview == PreviewSize::Half ? "half" : "quarter",
+        looping && timeline->loopRange() ? " | loop" : "", editor->changedTracks().size());
+    ImGui::End();
+}
+
+void StudioApp::drawTimeline()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    const float width = io.DisplaySize.x;
+    const float height = io.DisplaySize.y;
+    const float timelineHeight = std::max(220.0f, height * 0.42f);
+    const float inspectorWidth = std::min(340.0f, width * 0.3f);
+    const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse
+        | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+    Tarnvel::MusicPlayer& player = session->music();
+    TimelineFrame frame;
+    frame.currentRow = preroll.active ? preroll.target * rowsPerSecond() : player.row();
+    frame.shortcuts = !recoveryOffer;
+
+    ImGui::SetNextWindowPos({0.0f, height - timelineHeight});
+    ImGui::SetNextWindowSize({width, timelineHeight});
+    ImGui::Begin("Timeline", nullptr, fixed);
+    const TimelineActions actions = timeline->draw(frame);
+    ImGui::End();
+
+    ImGui::SetNextWindowPos({width - inspectorWidth, statusHeight});
+    ImGui::SetNextWindowSize({inspectorWidth, height - timelineHeight - statusHeight});
+    ImGui::Begin("Key", nullptr, fixed);
+    timeline->drawInspector(frame);
+    ImGui::Separator();
+    ImGui::TextWrapped("Space play/pause, Left/Right a beat (Shift: a bar), Home start, L loop %s, "
+                       "P preview size, Ctrl+S save, Ctrl+R render, F1/Tab hide the UI.",
+        looping ? "on" : "off");
+    for (const Note& shown : notes) {
+        ImGui::PushStyleColor(ImGuiCol_Text, shown.error ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(0.7f, 0.85f, 0.7f, 1.0f));
+        ImGui::TextWrapped("%s", shown.text.c_str());
+        ImGui::PopStyleColor();
+    }
+    ImGui::End();
+
+    if (actions.seekRow) {
+        if (actions.scrubbing) {
+            // Held on the ruler: the picture follows the mouse, cold and
+            // silent; letting go plays from there with a pre-roll.
+            if (!scrubbing) {
+                scrubbing = true;
+                playingBeforeScrub = !paused;
+                paused = true;
+            }
+            preroll.active = false;
+            player.pause();
+            player.seek(*actions.seekRow / rowsPerSecond());
+            pictureStale = true;
+        } else {
+            seekRow(*actions.seekRow);
+        }
+    }
+    if (scrubbing && !actions.scrubbing) {
+        scrubbing = false;
+        paused = !playingBeforeScrub;
+        seekSeconds(player.seconds());
+    }
+}
+
+void StudioApp::drawErrors()
+{
+    if (shaderErrors.empty()) {
+        return;
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos({10.0f, statusHeight + 10.0f}, ImGuiCond_Always);
+    ImGui::SetNextWindowSizeConstraints({200.0f, 0.0f}, {io.DisplaySize.x * 0.6f, io.DisplaySize.y * 0.5f});
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::Begin("Shader errors", nullptr,
+        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+    ImGui::TextUnformatted("The previous working program stays in use until the file is fixed:");
+    for (const auto& [program, log] : shaderErrors) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.45f, 1.0f));
+        ImGui::Text("%s:", program.c_str());
+        ImGui::TextUnformatted(log.c_str());
+        ImGui::PopStyleColor();
+    }
+    ImGui::End();
+}
+
+void StudioApp::drawRenderJob()
+{
+    if (!renderJob) {
+        return;
+    }
+    renderJob->poll();
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.35f}, ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowSize({460.0f, 0.0f});
+    ImGui::Begin("Render", nullptr, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse);
+    const RenderRequest& request = renderJob->request();
+    ImGui::TextWrapped("%s", request.out.c_str());
+    if (request.fromRow) {
+        ImGui::Text("rows %.0f to %.0f", *request.fromRow, request.untilRow.value_or(0.0));
+    } else {
+        ImGui::TextUnformatted("the whole show");
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "%ld / %ld frames", renderJob->done(), renderJob->total());
+    ImGui::ProgressBar(static_cast<float>(renderJob->fraction()), {-1.0f, 0.0f}, label);
+    ImGui::TextWrapped("%s", renderJob->message().c_str());
+    if (renderJob->state() == RenderJob::State::Running) {
+        if (ImGui::Button("Cancel")) {
+            renderJob->cancel();
+        }
+    } else if (ImGui::Button("Close")) {
+        renderJob.reset();
+    }
+    ImGui::End();
+}
+
+void StudioApp::drawRecoveryOffer()
+{
+    if (!recoveryOffer) {
+        return;
+    }
+    ImGui::OpenPopup("Unsaved edits");
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.4f}, ImGuiCond_Always, {0.5f, 0.5f});
+    if (!ImGui::BeginPopupModal("Unsaved edits", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        return;
+    }
+    ImGui::Text("The last session ended with unsaved edits of %zu track(s):", recoveryOffer->size());
+    std::string names;
+    for (const auto& [name, text] : *recoveryOffer) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    ImGui::TextWrapped("%s", names.c_str());
+    bool decided = false;
+    if (ImGui::Button("Apply them")) {
+        try {
+            Tarnvel::TrackFiles::applyRecovery(*editor, *recoveryOffer);
+            note("applied the recovered edits (unsaved: Ctrl+S saves them)");
+        } catch (const Tarnvel::TrackError& error) {
+            note(error.what(), true);
+        }
+        decided = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Discard them")) {
+        files.discardRecovery();
+        note("discarded the recovered edits");
+        decided = true;
+    }
+    if (decided) {
+        recoveryOffer.reset();
+        files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });
+        try {
+            files.writeRecovery(*editor);
+        } catch (const Tarnvel::TrackError& error) {
+            note(error.what(), true);
+        }
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
+
+void StudioApp::drawUi()
+{
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    handleKeys();
+    if (uiShown) {
+        drawStatusBar();
+        drawTimeline();
+    }
+    drawErrors();
+    drawRenderJob();
+    drawRecoveryOffer();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void StudioApp::writeStatus()
+{
+    if (options.statusFile.empty()) {
+        return;
+    }
+    Tarnvel::MusicPlayer& player = session->music();
+    std::string text;
+    char line[512];
+    auto add = [&text, &line](const char* format, auto... values) {
+        std::snprintf(line, sizeof line, format, values...);
+        text += line;
+    };
+    add("time %.6f\n", wallSeconds());
+    add("frame %ld\n", frames);
+    add("row %.4f\n", player.row());
+    add("seconds %.6f\n", player.seconds());
+    add("paused %d\n", paused ? 1 : 0);
+    add("prerolling %d\n", preroll.active ? 1 : 0);
+    add("last_seek_ms %.1f\n", lastSeekMs);
+    add("render_size %dx%d\n", renderWidth, renderHeight);
+    add("ui %d\n", uiShown ? 1 : 0);
+    add("unsaved %zu\n", editor->changedTracks().size());
+    add("recovery_offer %d\n", recoveryOffer ? 1 : 0);
+    add("shader_errors %zu\n", shaderErrors.size());
+    for (const auto& [program, log] : shaderErrors) {
+        std::string first = log.substr(0, log.find('\n'));
+        add("shader_error %s %s\n", program.c_str(), first.c_str());
+    }
+    if (renderJob) {
+        static const char* states[] = {"running", "done", "failed", "cancelled"};
+        add("render %s %ld %ld\n", states[static_cast<int>(renderJob->state())], renderJob->done(), renderJob->total());
+    }
+    // What each pass's program holds now: the values it drew the last frame with.
+    for (const auto& pass : scene().passes()) {
+        if (!pass.program || !pass.program->linked()) {
+            continue;
+        }
+        const GLuint program = pass.program->id();
+        GLint count = 0;
+        glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint index = 0; index < count; ++index) {
+            char name[128];
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(program, static_cast<GLuint>(index), sizeof name, nullptr, &size, &type, name);
+            const GLint location = glGetUniformLocation(program, name);
+            if (type == GL_FLOAT || type == GL_FLOAT_VEC2) {
+                float values[2] = {};
+                glGetUniformfv(program, location, values);
+                add(type == GL_FLOAT ? "uniform %s %s %.9g\n" : "uniform %s %s %.9g %.9g\n", pass.name, name, values[0],
+                    values[1]);
+            } else if (type == GL_INT) {
+                GLint value = 0;
+                glGetUniformiv(program, location, &value);
+                add("uniform %s %s %d\n", pass.name, name, value);
+            }
+        }
+    }
+    if (picture) {
+        unsigned char centre[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->id());
+        glReadPixels(renderWidth / 2, renderHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        add("picture_centre %d %d %d\n", centre[0], centre[1], centre[2]);
+    }
+    if (uiShown) {
+        add("cursor_x %.1f\n", timeline->cursorScreenX());
+        for (const auto& [track, rect] : timeline->drawnLanes()) {
+            add("lane %s %.1f %.1f %.1f %.1f\n", editor->trackName(track).c_str(), rect.left, rect.top, rect.right,
+                rect.bottom);
+        }
+    }
+    const std::string temp = options.statusFile + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << text;
+    }
+    std::error_code error;
+    fs::rename(temp, options.statusFile, error);
+}
+
+int StudioApp::run()
+{
+    Tarnvel::Window& window = session->window();
+    double previous = glfwGetTime();
+    uint64_t signature = keysSignature(*editor);
+    int seenWidth = window.framebufferWidth();
+    int seenHeight = window.framebufferHeight();
+    while (!window.shouldClose()) {
+        window.pollEvents();
+        const double now = glfwGetTime();
+        const double dt = now - previous;
+        previous = now;
+        if (dt > 0.0) {
+            fps = fps == 0.0 ? 1.0 / dt : fps * 0.9 + 0.1 / dt;
+        }
+
+        handleFileChanges();
+
+        // A resized window is built at its new size once the resizing rests.
+        if (window.framebufferWidth() != seenWidth || window.framebufferHeight() != seenHeight) {
+            seenWidth = window.framebufferWidth();
+            seenHeight = window.framebufferHeight();
+            wantedSize = std::make_pair(seenWidth, seenHeight);
+            sizeSettles = Clock::now() + resizeDelay;
+        }
+        if (wantedSize && Clock::now() >= sizeSettles && seenWidth > 0 && seenHeight > 0) {
+            choosePictureSize(false);
+        }
+
+        if (preroll.active) {
+            stepPreroll();
+        } else {
+            Tarnvel::MusicPlayer& player = session->music();
+            const std::optional<RowRange> loop = timeline->loopRange();
+            if (looping && loop && !paused && player.row() >= loop->to) {
+                seekRow(loop->from);
+                stepPreroll();
+            } else if (!paused) {
+                // Slow frames (a stall, a debugger) are not one huge step.
+                renderFrame(std::min(dt, 0.25));
+            } else if (settleAt && Clock::now() >= *settleAt && !scrubbing) {
+                seekSeconds(player.seconds());
+                stepPreroll();
+            } else if (pictureStale) {
+                renderFrame(0.0);
+                pictureStale = false;
+            }
+        }
+
+        present();
+        drawUi();
+
+        const uint64_t now_signature = keysSignature(*editor);
+        if (now_signature != signature) {
+            signature = now_signature;
+            pictureStale = true;
+            if (paused) {
+                settleAt = Clock::now() + settleDelay;
+            }
+        }
+
+        glfwSwapBuffers(window.handle());
+        ++frames;
+        writeStatus();
+    }
+    return 0;
+}
+
+} // namespace Studio

@@ -1,0 +1,155 @@
+// Studio::StudioApp: the studio's window and everything in it for one run.
+// It stands on the show session (window, context, tracks, the tune on the
+// live clock) and the show's own demo and scene, rendered into a picture of
+// the preview size that is shown, 16:9, in a resizable window under the
+// Dear ImGui panels: transport and status, the timeline and key inspector,
+// shader errors, the render job. Files the author changes on disk reload at
+// the same music position; edits reach the scene the next frame; Ctrl+S
+// saves the track sources. Made by main() once the project is found; run()
+// returns when the window is closed.
+//
+// Positions: a seek (keys, scrubbing, a loop going round, a rebuild of the
+// scene) pauses the music, renders the second before the new position on a
+// placed clock without showing it (the feedback passes then hold what
+// playing would have left there), spread over UI frames, then shows the new
+// position and plays on from it. Nothing is heard meanwhile.
+#pragma once
+
+#include "FileWatcher.hpp"
+#include "PassTimer.hpp"
+#include "ProjectPaths.hpp"
+#include "RenderJob.hpp"
+#include "RuntimeCopy.hpp"
+#include "StudioOptions.hpp"
+#include "TimelinePanel.hpp"
+
+#include "ShowSession.hpp"
+#include "sync/TrackEditor.hpp"
+#include "sync/TrackFiles.hpp"
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tarnvel {
+class Fbo;
+class ShaderProgram;
+}
+namespace Demo {
+class LogoScene;
+}
+
+namespace Studio {
+
+class StudioApp {
+public:
+    // Throws what the session throws (no window, no GL), and TrackError for
+    // a track source it cannot read.
+    StudioApp(const StudioOptions& options, const ProjectPaths& paths);
+    ~StudioApp();
+
+    StudioApp(const StudioApp&) = delete;
+    StudioApp& operator=(const StudioApp&) = delete;
+
+    int run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Preroll {
+        bool active = false;
+        double target = 0.0; // seconds of music to show
+        double from = 0.0;
+        long frame = 0;
+        bool resumeAfter = false;
+        Clock::time_point started;
+    };
+    struct Note {
+        std::string text;
+        bool error = false;
+        Clock::time_point at;
+    };
+
+    // Scene and picture.
+    void buildScene();
+    Demo::LogoScene& scene();
+    void choosePictureSize(bool force);
+    void renderFrame(double dt);
+    void present();
+
+    // Positions.
+    double rowsPerSecond() const;
+    void seekRow(double row);
+    void seekSeconds(double seconds, bool preroll = true);
+    bool stepPreroll();
+    void togglePlay();
+
+    // Files.
+    void handleFileChanges();
+    void reloadShader(const std::string& relative);
+    bool rebuildProgram(Tarnvel::ShaderProgram& program, const std::string& fragment, const std::string& vertex,
+        const std::string& fileKey);
+    void reloadTrackSource(const std::filesystem::path& file);
+    void save();
+    void startRender();
+    std::filesystem::path prepareRenderFolder();
+
+    // UI.
+    void handleKeys();
+    void drawUi();
+    void drawStatusBar();
+    void drawTimeline();
+    void drawErrors();
+    void drawRenderJob();
+    void drawRecoveryOffer();
+    void note(const std::string& text, bool error = false);
+    void writeStatus();
+
+    StudioOptions options;
+    ProjectPaths paths;
+    RuntimeCopy runtime;
+    std::unique_ptr<Demo::ShowSession> session;
+    Tarnvel::TrackFiles files;
+    std::optional<Tarnvel::TrackEditor> editor;
+    std::unique_ptr<TimelinePanel> timeline;
+    std::unique_ptr<FileWatcher> watcher;
+    std::unique_ptr<PassTimer> timer;
+    std::unique_ptr<RenderJob> renderJob;
+    std::filesystem::path renderFolder;
+
+    Tarnvel::Fbo* picture = nullptr;
+    int renderWidth = 0;
+    int renderHeight = 0;
+    PreviewSize preview;
+    std::optional<std::pair<int, int>> wantedSize;
+    Clock::time_point sizeSettles;
+
+    bool uiShown = true;
+    bool looping = true;
+    bool scrubbing = false;
+    bool playingBeforeScrub = false;
+    bool paused = false;
+    // Paused: the picture is drawn again only when something changed.
+    bool pictureStale = true;
+    // Paused edits show at once; once they rest, the position is rendered
+    // again with its pre-roll, so it looks as playing would.
+    std::optional<Clock::time_point> settleAt;
+    Preroll preroll;
+    double lastSeekMs = 0.0;
+    double lastFrameTime = 0.0;
+    double fps = 0.0;
+    long frames = 0;
+    std::optional<Clock::time_point> lastFileChange;
+    double lastReloadMs = 0.0;
+
+    std::optional<Tarnvel::TrackRecovery> recoveryOffer;
+    std::map<std::string, std::string> shaderErrors; // by project path of the file
+    std::deque<Note> notes;
+};
+
+} // namespace Studio
