@@ -3,6 +3,7 @@
 #include "StudioError.hpp"
 
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -59,7 +60,8 @@ bool isProject(const fs::path& dir)
     return fs::is_directory(dir / "data", error) && fs::is_directory(dir / "content" / "tracks", error);
 }
 
-ProjectPaths ProjectPaths::locate(const std::string& projectOption, const fs::path& executable)
+ProjectPaths ProjectPaths::locate(const std::string& projectOption, const fs::path& executable,
+    const std::string& runtimeOption)
 {
     ProjectPaths paths;
     std::error_code error;
@@ -78,15 +80,20 @@ ProjectPaths ProjectPaths::locate(const std::string& projectOption, const fs::pa
     }
     paths.data = paths.root / "data";
     paths.trackSources = paths.root / "content" / "tracks";
-    paths.runtimeData = paths.binDir / "data";
-    // In a build tree the recovery file sits in it; an installed studio keeps
-    // it in the user's state folder, one per project.
-    const fs::path buildDir = paths.binDir.parent_path();
-    if (fs::exists(buildDir / "CMakeCache.txt", error)) {
-        paths.recovery = buildDir / "studio-recovery.txt";
+    paths.runtimeData = runtimeOption.empty() ? paths.binDir / "data" : fs::absolute(runtimeOption);
+    fs::create_directories(paths.runtimeData, error);
+    if (!fs::is_directory(paths.runtimeData, error)) {
+        throw StudioError("cannot make the runtime data folder " + paths.runtimeData.string());
+    }
+    // Beside the runtime copy (build/bin in a build tree), so that each
+    // runtime folder has its own; an installed studio, whose folder is not
+    // the user's to write, keeps it in the user's state folder.
+    if (::access(paths.runtimeData.parent_path().c_str(), W_OK) == 0) {
+        paths.recovery = paths.runtimeData.parent_path() / "studio-recovery.txt";
     } else {
         const std::size_t key = std::hash<std::string>{}(paths.root.string());
         paths.recovery = stateFolder() / ("studio-recovery-" + std::to_string(key) + ".txt");
+        fs::create_directories(paths.recovery.parent_path(), error);
     }
     return paths;
 }

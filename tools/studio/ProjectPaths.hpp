@@ -17,7 +17,7 @@ struct ProjectPaths {
     std::filesystem::path trackSources;
     // Beside the executable: build/bin/data.
     std::filesystem::path runtimeData;
-    // Unsaved edits, kept as they are made.
+    // Unsaved edits, kept as they are made: beside the runtime copy.
     std::filesystem::path recovery;
     // Folder of the studio executable (the capture tool sits beside it).
     std::filesystem::path binDir;
@@ -26,7 +26,9 @@ struct ProjectPaths {
     // was made from (the build tree's CMakeCache.txt names it), else the
     // nearest folder above the executable holding data/ and content/tracks.
     // Throws StudioError saying what is missing.
-    static ProjectPaths locate(const std::string& projectOption, const std::filesystem::path& executable);
+    // runtimeOption (--runtime-data) replaces build/bin/data.
+    static ProjectPaths locate(const std::string& projectOption, const std::filesystem::path& executable,
+        const std::string& runtimeOption = {});
 
     // The path below data/ of a project file (e.g. "shaders/bleh.fs"), or
     // empty when the file is not under data/.

@@ -90,11 +90,6 @@ double wallSeconds()
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-bool pressed(int key, bool repeat = false)
-{
-    return ImGui::IsKeyPressed(key, repeat);
-}
-
 } // namespace
 
 StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& projectPaths)
@@ -122,8 +117,15 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     GLFWwindow* handle = session->window().handle();
     glfwSetInputMode(handle, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     // Escape does not end the studio (it closes a text field); the window's
-    // close box does.
-    glfwSetKeyCallback(handle, nullptr);
+    // close box and Ctrl+Q do. The studio's own keys are queued here; ImGui's
+    // callback chains to this one.
+    glfwSetWindowUserPointer(handle, this);
+    glfwSetKeyCallback(handle, [](GLFWwindow* window, int key, int, int action, int mods) {
+        if (action == GLFW_PRESS || action == GLFW_REPEAT) {
+            auto* app = static_cast<StudioApp*>(glfwGetWindowUserPointer(window));
+            app->keyPresses.push_back({key, mods, action == GLFW_REPEAT});
+        }
+    });
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -552,43 +554,78 @@ void StudioApp::note(const std::string& text, bool error)
 
 void StudioApp::handleKeys()
 {
+    std::vector<KeyPress> presses;
+    presses.swap(keyPresses);
     const ImGuiIO& io = ImGui::GetIO();
     if (io.WantTextInput || recoveryOffer) {
         return;
     }
-    const bool ctrl = io.KeyCtrl;
-    const bool shift = io.KeyShift;
-    if (pressed(GLFW_KEY_F1) || (!ctrl && pressed(GLFW_KEY_TAB))) {
-        uiShown = !uiShown;
-    }
-    if (!ctrl && pressed(GLFW_KEY_SPACE)) {
-        togglePlay();
-    }
-    const double row = preroll.active ? preroll.target * rowsPerSecond() : session->music().row();
-    const double jump = shift ? 32.0 : 8.0;
-    if (!ctrl && pressed(GLFW_KEY_LEFT, true)) {
-        seekRow(std::max(0.0, row - jump));
-    }
-    if (!ctrl && pressed(GLFW_KEY_RIGHT, true)) {
-        seekRow(row + jump);
-    }
-    if (pressed(GLFW_KEY_HOME)) {
-        seekRow(0.0);
-    }
-    if (ctrl && pressed(GLFW_KEY_S)) {
-        save();
-    }
-    if (ctrl && pressed(GLFW_KEY_R)) {
-        startRender();
-    }
-    if (!ctrl && pressed(GLFW_KEY_P)) {
-        preview = preview == PreviewSize::Full ? PreviewSize::Half
-            : preview == PreviewSize::Half     ? PreviewSize::Quarter
-                                               : PreviewSize::Full;
-        choosePictureSize(true);
-    }
-    if (!ctrl && pressed(GLFW_KEY_L)) {
-        looping = !looping;
+    for (const KeyPress& press : presses) {
+        const bool ctrl = (press.mods & GLFW_MOD_CONTROL) != 0;
+        const bool shift = (press.mods & GLFW_MOD_SHIFT) != 0;
+        const double row = preroll.active ? preroll.target * rowsPerSecond() : session->music().row();
+        const double jump = shift ? 32.0 : 8.0;
+        if (press.repeat && press.key != GLFW_KEY_LEFT && press.key != GLFW_KEY_RIGHT) {
+            continue;
+        }
+        switch (press.key) {
+        case GLFW_KEY_F1:
+            uiShown = !uiShown;
+            break;
+        case GLFW_KEY_TAB:
+            if (!ctrl) {
+                uiShown = !uiShown;
+            }
+            break;
+        case GLFW_KEY_SPACE:
+            if (!ctrl) {
+                togglePlay();
+            }
+            break;
+        case GLFW_KEY_LEFT:
+            if (!ctrl) {
+                seekRow(std::max(0.0, row - jump));
+            }
+            break;
+        case GLFW_KEY_RIGHT:
+            if (!ctrl) {
+                seekRow(row + jump);
+            }
+            break;
+        case GLFW_KEY_HOME:
+            seekRow(0.0);
+            break;
+        case GLFW_KEY_S:
+            if (ctrl) {
+                save();
+            }
+            break;
+        case GLFW_KEY_Q:
+            if (ctrl) {
+                glfwSetWindowShouldClose(session->window().handle(), GLFW_TRUE);
+            }
+            break;
+        case GLFW_KEY_R:
+            if (ctrl) {
+                startRender();
+            }
+            break;
+        case GLFW_KEY_P:
+            if (!ctrl) {
+                preview = preview == PreviewSize::Full ? PreviewSize::Half
+                    : preview == PreviewSize::Half     ? PreviewSize::Quarter
+                                                       : PreviewSize::Full;
+                choosePictureSize(true);
+            }
+            break;
+        case GLFW_KEY_L:
+            if (!ctrl) {
+                looping = !looping;
+            }
+            break;
+        default:
+            break;
+        }
     }
 }
 
@@ -781,6 +818,9 @@ void StudioApp::drawUi()
 {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // A double click spans three frames (down, up, down): on a slow software
+    // renderer that is longer than the usual half second.
+    ImGui::GetIO().MouseDoubleClickTime = static_cast<float>(std::max(0.5, fps > 0.0 ? 3.5 / fps : 0.5));
     ImGui::NewFrame();
     handleKeys();
     if (uiShown) {
@@ -861,6 +901,9 @@ void StudioApp::writeStatus()
     }
     if (uiShown) {
         add("cursor_x %.1f\n", timeline->cursorScreenX());
+        for (const auto& key : timeline->drawnSelectedKeys()) {
+            add("selected_key %s %d %.1f %.1f\n", editor->trackName(key.ref.track).c_str(), key.ref.row, key.x, key.y);
+        }
         for (const auto& [track, rect] : timeline->drawnLanes()) {
             add("lane %s %.1f %.1f %.1f %.1f\n", editor->trackName(track).c_str(), rect.left, rect.top, rect.right,
                 rect.bottom);

@@ -69,6 +69,11 @@ private:
         bool resumeAfter = false;
         Clock::time_point started;
     };
+    struct KeyPress {
+        int key = 0;
+        int mods = 0;
+        bool repeat = false;
+    };
     struct Note {
         std::string text;
         bool error = false;
@@ -150,6 +155,9 @@ private:
     std::optional<Tarnvel::TrackRecovery> recoveryOffer;
     std::map<std::string, std::string> shaderErrors; // by project path of the file
     std::deque<Note> notes;
+    // Presses queued by the window's key callback: a tap shorter than a
+    // frame (a slow frame of a software renderer) still counts.
+    std::vector<KeyPress> keyPresses;
 };
 
 } // namespace Studio

@@ -39,6 +39,7 @@ const char* studioKeysText()
            "  Ctrl+R           render the looped range (or the whole show) to MP4\n"
            "  P                preview size: full, half, quarter\n"
            "  F1 or Tab        hide / show the UI\n"
+           "  Ctrl+Q           quit (unsaved edits stay in the recovery file)\n"
            "  Ctrl+Z, Ctrl+Y   undo, redo\n"
            "  Delete, 0-3      delete the selected keys, set their type\n"
            "  Ctrl+C, Ctrl+V   copy the selected keys (or the loop range), paste at the cursor\n"
@@ -57,6 +58,10 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
     app.add_option("--project", options.project,
                    "The checkout holding data/ and content/tracks (default: the one this "
                    "build was made from)")
+        ->option_text("DIR");
+    app.add_option("--runtime-data", options.runtimeData,
+                   "The runtime data folder the studio keeps in step and renders from (default: "
+                   "data/ beside the executable, the one the show and the capture tool read)")
         ->option_text("DIR");
     app.add_option("--size", size, "Window size")->option_text("WxH (1280x720)");
     app.add_option("--preview", preview, "Render size: the picture area, half or a quarter of it")

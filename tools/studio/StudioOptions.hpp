@@ -15,6 +15,8 @@ struct StudioOptions {
     // The checkout holding data/ and content/tracks; empty: found from the
     // build tree the studio runs from.
     std::string project;
+    // The runtime copy to keep in step; empty: data/ beside the executable.
+    std::string runtimeData;
     int width = 1280;
     int height = 720;
     PreviewSize preview = PreviewSize::Full;

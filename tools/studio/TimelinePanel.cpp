@@ -382,6 +382,7 @@ void TimelinePanel::drawLanes(float width, float height, double currentRow)
 
     std::size_t laneIndex = 0;
     lanesDrawn.clear();
+    selectedDrawn.clear();
     cursorX = axis.rowToX(currentRow);
     for (const Row& row : rows) {
         float top = contentTop.y + row.y;
@@ -489,6 +490,7 @@ void TimelinePanel::drawLanes(float width, float height, double currentRow)
             }
             ImVec2 at{axis.rowToX(key.row), yOf(key.value)};
             if (editor.selection().count(KeyRef{row.track, key.row})) {
+                selectedDrawn.push_back({KeyRef{row.track, key.row}, at.x, at.y});
                 draw->AddCircleFilled(at, keyRadius + 5.0f, IM_COL32(0, 0, 0, 200));
                 draw->AddCircle(at, keyRadius + 4.0f, IM_COL32(255, 255, 255, 255), 0, 2.5f);
                 draw->AddCircleFilled(at, keyRadius + 1.5f, typeColour(key.type));

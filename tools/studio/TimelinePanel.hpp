@@ -102,6 +102,12 @@ public:
     };
     const std::map<std::size_t, LaneRect>& drawnLanes() const { return lanesDrawn; }
     float cursorScreenX() const { return cursorX; }
+    struct DrawnKey {
+        Tarnvel::KeyRef ref;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    const std::vector<DrawnKey>& drawnSelectedKeys() const { return selectedDrawn; }
 
 private:
     enum class Mode { Idle, PressedKey, MoveKeys, ValueDrag, BoxSelect, Scrub, LoopSelect, ScrollThumb };
@@ -178,6 +184,7 @@ private:
 
     std::map<std::size_t, LaneRect> lanesDrawn;
     float cursorX = 0.0f;
+    std::vector<DrawnKey> selectedDrawn;
 };
 
 } // namespace Studio

@@ -50,7 +50,8 @@ int main(int argc, char** argv)
         std::error_code error;
         const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
         const Studio::ProjectPaths paths =
-            Studio::ProjectPaths::locate(parsed.options->project, error ? std::filesystem::path(argv[0]) : self);
+            Studio::ProjectPaths::locate(parsed.options->project,
+            error ? std::filesystem::path(argv[0]) : self, parsed.options->runtimeData);
         Studio::StudioApp app(*parsed.options, paths);
         return app.run();
     } catch (const Tarnvel::Texception& error) {

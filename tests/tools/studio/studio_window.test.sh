@@ -1,0 +1,145 @@
+#!/bin/sh
+# The real studio in a virtual display, driven by key presses and the mouse
+# (xdotool), watched through its --status-file: Space pauses (the row and the
+# heard position hold), Right moves one beat (8 rows), a key added and
+# dragged in a lane reaches the pass's uniform in the next frames, Ctrl+S
+# writes the track source, a shader saved with a syntax error is reported
+# (file and line) while the previous program keeps drawing, and the fixed file
+# draws again. Works on a copy of the project and a runtime folder of its own.
+set -u
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/project/content"
+cp -r "$SOURCE_DIR/data" "$work/project/data"
+cp -r "$SOURCE_DIR/content/tracks" "$work/project/content/tracks"
+
+cat > "$work/run" <<'INNER'
+#!/bin/sh
+work=$1
+project=$work/project
+status=$work/status
+SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$project" --runtime-data "$work/runtime" \
+    --size 960x600 --preview half --preroll 0.25 --status-file "$status" > "$work/log" 2>&1 &
+pid=$!
+
+fail() { echo "FAIL: $*"; echo "--- status ---"; cat "$status" 2>/dev/null | grep -v '^uniform\|^lane'; kill $pid 2>/dev/null; exit 1; }
+field() { awk -v k="$1" '$1 == k { print $2; exit }' "$status" 2>/dev/null; }
+uniform() { awk -v p="$1" -v n="$2" '$1 == "uniform" && $2 == p && $3 == n { print $4; exit }' "$status"; }
+# until SECONDS COMMAND...: retries the command until it succeeds.
+until_ok() {
+    limit=$1; shift
+    i=0
+    while [ $i -lt $((limit * 10)) ]; do
+        "$@" && return 0
+        kill -0 $pid 2>/dev/null || fail "the studio exited"
+        sleep 0.1; i=$((i + 1))
+    done
+    return 1
+}
+frame_now() { field frame; }
+# Waits until the studio has drawn two more frames than now (one: next_frame).
+next_frames() {
+    f0=$(frame_now); f0=${f0:-0}
+    until_ok 60 sh -c "[ \"\$(awk '\$1 == \"frame\" { print \$2 }' '$status')\" -ge $((f0 + ${1:-2})) ]" || fail "no new frames"
+}
+next_frame() {
+    f0=$(frame_now); f0=${f0:-0}
+    while [ "$(frame_now)" -lt $((f0 + 1)) ]; do sleep 0.01; done
+}
+near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
+
+until_ok 120 sh -c "[ -s '$status' ] && grep -q '^prerolling 0' '$status' && awk '\$1 == \"row\" && \$2 > 2 { ok = 1 } END { exit !ok }' '$status'" \
+    || fail "the studio did not start playing"
+win=$(xdotool search --name '^Kelmiraput Studio$' | head -n 1)
+[ -n "$win" ] || fail "no window titled Kelmiraput Studio"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+
+# Space pauses: the row and the heard position hold.
+xdotool key space
+until_ok 60 sh -c "grep -q '^paused 1' '$status'" || fail "Space did not pause"
+next_frames
+row1=$(field row); heard1=$(field seconds)
+sleep 1.5; next_frames
+row2=$(field row); heard2=$(field seconds)
+echo "paused: row $row1 -> $row2, heard $heard1 -> $heard2"
+near "$row1" "$row2" 0.001 || fail "the row moved while paused"
+near "$heard1" "$heard2" 0.0001 || fail "the heard position moved while paused"
+
+# Home, then Right: one beat on, still paused.
+xdotool key Home
+until_ok 60 sh -c "grep -q '^prerolling 0' '$status' && awk '\$1 == \"row\" && \$2 < 0.01 { ok = 1 } END { exit !ok }' '$status'" \
+    || fail "Home did not go to row 0"
+xdotool key Right
+until_ok 60 sh -c "grep -q '^prerolling 0' '$status' && awk '\$1 == \"row\" && \$2 > 7.99 && \$2 < 8.01 { ok = 1 } END { exit !ok }' '$status'" \
+    || fail "Right did not move to row 8"
+next_frames
+echo "after Right: row $(field row), paused $(field paused)"
+[ "$(field paused)" = 1 ] || fail "Right started the music"
+
+# A key at the cursor in the lane of logoConst, dragged up: the dirblur pass
+# receives the new value.
+before=$(uniform dirblur logoConst)
+lane=""
+for scroll in $(seq 1 40); do
+    lane=$(awk '$1 == "lane" && $2 == "logoConst" && $6 - $4 > 40 { print int($3 + 10), int(($4 + $6) / 2); exit }' "$status")
+    [ -n "$lane" ] && break
+    any=$(awk '$1 == "lane" { print int($3 + 10), int(($4 + $6) / 2); exit }' "$status")
+    [ -n "$any" ] || fail "no lanes on screen"
+    xdotool mousemove --window "$win" $any click 5
+    next_frames
+done
+[ -n "$lane" ] || fail "the logoConst lane never came into view"
+x=$(awk '$1 == "cursor_x" { print int($2 + 0.5) }' "$status")
+y=${lane#* }
+echo "logoConst lane at y $y, cursor at x $x; logoConst before: $before"
+xdotool mousemove --window "$win" "$x" "$y"; next_frames
+# A double click: each press and release seen by a frame of its own.
+xdotool mousedown 1; next_frame; xdotool mouseup 1; next_frame
+xdotool mousedown 1; next_frame; xdotool mouseup 1; next_frames
+until_ok 30 sh -c "grep -q '^selected_key logoConst 8 ' '$status'" || fail "the double click added no key at row 8"
+key=$(awk '$1 == "selected_key" && $2 == "logoConst" { print int($4 + 0.5), int($5 + 0.5); exit }' "$status")
+kx=${key% *}; ky=${key#* }
+echo "new key drawn at $kx $ky"
+xdotool mousemove --window "$win" "$kx" "$ky"; next_frames
+xdotool mousedown 1; next_frames
+xdotool mousemove --window "$win" "$kx" $((ky - 20)); next_frames
+xdotool mouseup 1
+changed() { grep -q '^prerolling 0' "$status" && ! near "$before" "$(uniform dirblur logoConst)" 0.0001; }
+until_ok 30 changed || fail "the pass did not receive the edited value"
+echo "logoConst after the drag: $(uniform dirblur logoConst) (key $(awk '$1 == "selected_key" { print $2, $3 }' "$status"))"
+
+# Ctrl+S writes the track source.
+xdotool key ctrl+s
+until_ok 30 sh -c "grep -q '^unsaved 0' '$status'" || fail "Ctrl+S left unsaved tracks"
+grep -Eq '^8 +[0-9.e+-]+ +hold' "$project/content/tracks/logoConst.txt" || fail "no key at row 8 in logoConst.txt"
+echo "saved: $(grep -E '^8 ' "$project/content/tracks/logoConst.txt")"
+
+# Shaders: a new pass shows; a broken one is reported and the last working
+# program keeps drawing; the fixed one draws again.
+shader=$project/data/shaders/postproc.fs
+solid() { printf '#version 330\nout vec4 colour;\nvoid main()\n{\n    colour = vec4(%s, 1.0);\n}\n' "$1" > "$shader.new" && mv "$shader.new" "$shader"; }
+solid "1.0, 0.0, 0.0"
+until_ok 60 sh -c "grep -q '^picture_centre 255 0 0' '$status'" || fail "the red pass never showed"
+printf '#version 330\nout vec4 colour;\nvoid main()\n{\n    colour = vec4(0.0, 0.0, 1.0, 1.0)\n}\n' > "$shader"
+until_ok 60 sh -c "grep -q '^shader_errors 1' '$status'" || fail "the syntax error was not reported"
+grep '^shader_error' "$status"
+grep -Eq '^shader_error postproc data/shaders/postproc.fs:[0-9]+' "$status" || fail "the error does not name the file and line"
+next_frames
+grep -q '^picture_centre 255 0 0' "$status" || fail "the picture changed while the shader was broken"
+solid "0.0, 1.0, 0.0"
+until_ok 60 sh -c "grep -q '^shader_errors 0' '$status' && grep -q '^picture_centre 0 255 0' '$status'" \
+    || fail "the fixed pass did not draw"
+echo "shader: red, kept red through the error, then green"
+
+xdotool key ctrl+q
+wait $pid
+code=$?
+echo "exit $code"
+[ $code -eq 0 ]
+INNER
+chmod +x "$work/run"
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$work/run" "$work"
+result=$?
+echo "--- studio log (errors) ---"
+grep -v '^DEBUG' "$work/log" | head -n 30
+exit $result
