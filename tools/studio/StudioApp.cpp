@@ -155,6 +155,9 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     if (!recoveryOffer) {
         files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });
     }
+    if (options.loop) {
+        timeline->setLoopRange(RowRange{options.loop->first, options.loop->second});
+    }
     choosePictureSize(true);
 }
 
@@ -371,7 +374,11 @@ void StudioApp::handleFileChanges()
             continue;
         }
         if (!fs::is_regular_file(file, error)) {
-            note("data/" + relative + " is gone; the studio keeps what it loaded", true);
+            // An editor's temp file renamed away is no news; a file of the
+            // show that went is.
+            if (fs::exists(paths.runtimeData / relative, error)) {
+                note("data/" + relative + " is gone; the studio keeps what it loaded", true);
+            }
             continue;
         }
         if (relative.rfind("img/", 0) == 0) {

@@ -72,6 +72,9 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
     app.add_option("--status-file", options.statusFile,
                    "Write the studio's state (row, pause, shader errors, uniforms) after every frame")
         ->option_text("FILE");
+    std::string loop;
+    app.add_option("--loop", loop, "Loop these rows from the start (also what Ctrl+R renders)")
+        ->option_text("FROM-TO");
     app.add_option("--render-out", options.renderOut,
                    "Where Ctrl+R writes its MP4 (default: build/studio-render.mp4 of the project)")
         ->option_text("FILE.mp4");
@@ -106,6 +109,14 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
     }
     if (!(std::isfinite(options.preroll) && options.preroll >= 0.0 && options.preroll <= 60.0)) {
         return fail("--preroll must be between 0 and 60 seconds");
+    }
+    if (!loop.empty()) {
+        std::smatch match;
+        static const std::regex pattern("([0-9]{1,7})-([0-9]{1,7})");
+        if (!std::regex_match(loop, match, pattern) || std::stoi(match[1]) >= std::stoi(match[2])) {
+            return fail("--loop must be FROM-TO in rows, FROM below TO (got '" + loop + "')");
+        }
+        options.loop = std::make_pair(std::stoi(match[1]), std::stoi(match[2]));
     }
     parsed.options = options;
     return parsed;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Studio {
 
@@ -26,6 +27,8 @@ struct StudioOptions {
     double prerollFps = 24.0;
     // Written after every frame, for scripts and tests.
     std::string statusFile;
+    // Rows FROM up to TO looped from the start (--loop FROM-TO).
+    std::optional<std::pair<int, int>> loop;
     // Where the render key writes its MP4; empty: <project>/build/studio-render.mp4.
     std::string renderOut;
 };

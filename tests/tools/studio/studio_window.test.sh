@@ -19,7 +19,8 @@ work=$1
 project=$work/project
 status=$work/status
 SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$project" --runtime-data "$work/runtime" \
-    --size 960x600 --preview half --preroll 0.25 --status-file "$status" > "$work/log" 2>&1 &
+    --size 960x600 --preview half --preroll 0.25 --loop 0-12 --render-out "$work/studio.mp4" \
+    --status-file "$status" > "$work/log" 2>&1 &
 pid=$!
 
 fail() { echo "FAIL: $*"; echo "--- status ---"; cat "$status" 2>/dev/null | grep -v '^uniform\|^lane'; kill $pid 2>/dev/null; exit 1; }
@@ -103,16 +104,32 @@ echo "new key drawn at $kx $ky"
 xdotool mousemove --window "$win" "$kx" "$ky"; next_frames
 xdotool mousedown 1; next_frames
 xdotool mousemove --window "$win" "$kx" $((ky - 20)); next_frames
-xdotool mouseup 1
+xdotool mouseup 1; next_frames
 changed() { grep -q '^prerolling 0' "$status" && ! near "$before" "$(uniform dirblur logoConst)" 0.0001; }
 until_ok 30 changed || fail "the pass did not receive the edited value"
-echo "logoConst after the drag: $(uniform dirblur logoConst) (key $(awk '$1 == "selected_key" { print $2, $3 }' "$status"))"
+received=$(uniform dirblur logoConst)
+echo "logoConst after the drag: $received (key $(awk '$1 == "selected_key" { print $2, $3 }' "$status"))"
+
+# Ctrl+R renders the loop with the edit not yet saved; the MP4 is the one the
+# capture tool makes from the saved tracks.
+xdotool key ctrl+r
+until_ok 600 sh -c "grep -q '^render done' '$status'" || { grep -v DEBUG "$work/log" | tail -5; fail "the render did not finish"; }
 
 # Ctrl+S writes the track source.
 xdotool key ctrl+s
 until_ok 30 sh -c "grep -q '^unsaved 0' '$status'" || fail "Ctrl+S left unsaved tracks"
-grep -Eq '^8 +[0-9.e+-]+ +hold' "$project/content/tracks/logoConst.txt" || fail "no key at row 8 in logoConst.txt"
-echo "saved: $(grep -E '^8 ' "$project/content/tracks/logoConst.txt")"
+saved=$(awk '$1 == "8" && $3 == "hold" { print $2 }' "$project/content/tracks/logoConst.txt")
+echo "saved: row 8 value $saved"
+[ -n "$saved" ] && near "$saved" "$received" 0.000001 || fail "logoConst.txt does not hold the key at row 8 with the value the pass received"
+
+mkdir "$work/saved" && ln -s "$work/runtime" "$work/saved/data"
+(cd "$work/saved" && "$BIN_DIR/kelmiraput-capture" --out "$work/saved.mp4" --size 1280x720 --fps 30 \
+    --from 0 --until 12 --progress 60 > /dev/null 2>&1) || fail "the capture tool failed"
+for video in studio saved; do
+    ffmpeg -v error -i "$work/$video.mp4" -map 0 -f framemd5 - | grep -v '^#' > "$work/$video.md5"
+done
+[ -s "$work/studio.md5" ] && cmp -s "$work/studio.md5" "$work/saved.md5" || fail "the studio's render differs from the capture of the saved tracks"
+echo "render: $(wc -l < "$work/studio.md5") packets, the same as the capture tool's after saving"
 
 # Shaders: a new pass shows; a broken one is reported and the last working
 # program keeps drawing; the fixed one draws again.
