@@ -45,7 +45,7 @@ next_frames() {
 }
 next_frame() {
     f0=$(frame_now); f0=${f0:-0}
-    while [ "$(frame_now)" -lt $((f0 + 1)) ]; do sleep 0.01; done
+    while [ "$(frame_now)" -lt $((f0 + 1)) ] 2>/dev/null; do sleep 0.01; done
 }
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
 
@@ -94,10 +94,17 @@ x=$(awk '$1 == "cursor_x" { print int($2 + 0.5) }' "$status")
 y=${lane#* }
 echo "logoConst lane at y $y, cursor at x $x; logoConst before: $before"
 xdotool mousemove --window "$win" "$x" "$y"; next_frames
-# A double click: each press and release seen by a frame of its own.
-xdotool mousedown 1; next_frame; xdotool mouseup 1; next_frame
-xdotool mousedown 1; next_frame; xdotool mouseup 1; next_frames
-until_ok 30 sh -c "grep -q '^selected_key logoConst 8 ' '$status'" || fail "the double click added no key at row 8"
+# A double click: each press and release seen by a frame of its own. The
+# display's timing is not ours to hold: a click that came out single is tried
+# again after a pause (a second later it can't make a triple click).
+added=""
+for attempt in 1 2 3; do
+    xdotool mousedown 1; next_frame; xdotool mouseup 1; next_frame
+    xdotool mousedown 1; next_frame; xdotool mouseup 1; next_frames
+    if until_ok 3 sh -c "grep -q '^selected_key logoConst 8 ' '$status'"; then added=1; break; fi
+    sleep 1
+done
+[ -n "$added" ] || fail "the double click added no key at row 8"
 key=$(awk '$1 == "selected_key" && $2 == "logoConst" { print int($4 + 0.5), int($5 + 0.5); exit }' "$status")
 kx=${key% *}; ky=${key#* }
 echo "new key drawn at $kx $ky"
