@@ -1,6 +1,6 @@
 #include "TunePeaks.hpp"
 
-#include "audio/Mp3Decoder.hpp"
+#include "audio/SoundFile.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@ namespace Studio {
 
 TunePeaks readTunePeaks(const std::string& path, std::size_t count)
 {
-    Audio::Mp3Decoder decoder;
+    Audio::SoundFile decoder;
     if (count == 0 || !decoder.open(path.c_str()) || decoder.lengthFrames() <= 0) {
         return {};
     }
