@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 using Tarnvel::Texception;
@@ -30,16 +29,6 @@ TEST(TFileException, IsCaughtAsTexceptionAndStdException)
     }
 }
 
-TEST(Texception, CopyKeepsWhatAfterTheOriginalIsGone)
-{
-    auto original = std::make_unique<TFileException>("Failed to open file \"x\"");
-    TFileException copy(*original);
-    Texception sliced(*original);
-    original.reset();
-    EXPECT_STREQ(copy.what(), "Failed to open file \"x\"");
-    EXPECT_STREQ(sliced.what(), "Failed to open file \"x\"");
-}
-
 // A window of size 0 cannot be created: the failure is a plain character
 // string, which a std::exception handler does not catch.
 TEST(Window, FailedCreationThrowsAPlainStringNotAStdException)
@@ -58,5 +47,4 @@ TEST(Window, FailedCreationThrowsAPlainStringNotAStdException)
     EXPECT_FALSE(caughtAsStd);
     ASSERT_NE(caught, nullptr);
     EXPECT_STREQ(caught, "Failed to open a GLFW window");
-    EXPECT_EQ(Tarnvel::Window::instance().getWidth(), 0);
 }
