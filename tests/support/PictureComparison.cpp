@@ -6,6 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Why two rules: the first sees a pass that is broken in one place, the
+// second a brightness or tint fault in a dark frame. Making a frame 3%
+// brighter moves few pixels by more than a few levels when most of it is near
+// black (PSNR hardly notices either), but it moves nearly every lit sample up
+// by a level or more, while a re-render that draws some edges differently
+// moves only those edges, some up and some down.
+
 namespace TestSupport {
 
 std::optional<Picture> loadPicture(const std::string& path)

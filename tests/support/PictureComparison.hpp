@@ -1,13 +1,7 @@
-// Test support: judges a picture against its reference, for the golden frames
-// of the show and for the generated pictures of data/img. A picture passes
-// when few of its pixels differ by more than a few levels, and when in no
-// channel many of the lit samples (48 levels or more in the reference) have
-// moved the same way. The second rule is the one that sees a brightness or
-// tint fault in a dark frame: making a frame 3% brighter moves few pixels by
-// more than a few levels when most of it is near black, but it moves nearly
-// every lit sample up by a level or more, while a re-render that draws some
-// edges differently moves only those edges, some up and some down. Pure
-// functions; pictures are loaded as 8-bit RGBA.
+// Test support: judges a picture against its reference (golden frames of the
+// show, generated pictures of data/img): few pixels may differ by more than a
+// few levels, and in no channel may many lit samples have moved the same way.
+// Free functions, no state; pictures are loaded as 8-bit RGBA.
 #pragma once
 
 #include <array>
