@@ -99,9 +99,9 @@ ShaderProgram::~ShaderProgram()
 
 void ShaderProgram::use()
 {
+    GLuint& current = GlState::instance().currentProgram;
     // GL refuses to make an unlinked program current and keeps the one it
     // has; the record stays with GL.
-    GLuint& current = GlState::instance().currentProgram;
     if (!linkedOk || current == programId) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "ShowConstants.hpp"
 #include "ShowSession.hpp"
 #include "gfx/FboStack.hpp"
+#include "support/CapturedOutput.hpp"
 #include "support/GlCallCounter.hpp"
 #include "sync/MusicPlayer.hpp"
 #include "sync/SyncKey.hpp"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -95,7 +97,15 @@ protected:
         options.dataRoot = folder->root();
         options.tune = Tarnvel::MusicClock::Placed;
         session = new Demo::ShowSession(options);
+        // The log of the build and of a first frame at every case's row
+        // (between them they set every uniform the scene ever sets: a
+        // program logs each name it looks up, once).
+        TestSupport::CapturedOutput out;
         scene = new Demo::LogoScene(session->dataRoot());
+        for (size_t i = 0; i < kCaseRows.size(); ++i) {
+            frameAt(i);
+        }
+        firstLog = out.lines();
     }
     static void TearDownTestSuite()
     {
@@ -105,7 +115,7 @@ protected:
     }
 
     // One frame at the case's row.
-    void frameAt(size_t index)
+    static void frameAt(size_t index)
     {
         session->music().seek((kCaseRows[index] + 0.5) / Demo::Show::rowsPerSecond);
         scene->update(1.0 / 60.0);
@@ -138,11 +148,53 @@ protected:
     static DataFolder* folder;
     static Demo::ShowSession* session;
     static Demo::LogoScene* scene;
+    static std::vector<std::string> firstLog;
 };
 
 DataFolder* LogoSceneTest::folder = nullptr;
 Demo::ShowSession* LogoSceneTest::session = nullptr;
 Demo::LogoScene* LogoSceneTest::scene = nullptr;
+std::vector<std::string> LogoSceneTest::firstLog;
+
+// The show's shader files as the scene builds them: every program links,
+// every file of the shaders folder is built into one, and every uniform the scene
+// sets is declared by the program it sets it on (a uniform the GLSL compiler
+// dropped because the effect ignores it, or a misspelt one, logs
+// "name -> -1"). The names come from the scene itself, so nothing here can
+// drift from it.
+TEST_F(LogoSceneTest, EveryShaderFileLinksAndDeclaresEveryUniformTheSceneSets)
+{
+    const std::string compiling = "DEBUG - Compiling shader from file ";
+    std::set<std::string> built;
+    int lookups = 0;
+    for (const std::string& line : firstLog) {
+        EXPECT_NE(line.rfind("ERROR", 0), 0u) << line;
+        if (line.rfind(compiling, 0) == 0) {
+            built.insert(line.substr(compiling.size()));
+        }
+        if (line.find(" -> ") != std::string::npos) {
+            ++lookups;
+            EXPECT_EQ(line.find(" -> -1"), std::string::npos) << "a uniform the program lacks: " << line;
+        }
+    }
+    EXPECT_GT(lookups, 0) << "no uniform was looked up: is the log captured?";
+    const Tarnvel::DataRoot& data = session->dataRoot();
+    for (const auto& entry : fs::directory_iterator(data.path("shaders"))) {
+        const std::string path = data.path("shaders/" + entry.path().filename().string());
+        EXPECT_TRUE(built.count(path)) << path << " is not built into any program of the scene";
+    }
+
+    int programs = 0;
+    for (GLuint id = 1; id < 1024; ++id) {
+        if (glIsProgram(id)) {
+            ++programs;
+            GLint linked = GL_FALSE;
+            glGetProgramiv(id, GL_LINK_STATUS, &linked);
+            EXPECT_EQ(linked, GL_TRUE) << "program " << id;
+        }
+    }
+    EXPECT_EQ(programs, 7) << "five passes and two particle containers";
+}
 
 TEST_F(LogoSceneTest, PostProcessUniformsFollowTheirTracks)
 {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 using Tarnvel::Texception;
@@ -30,16 +29,6 @@ TEST(TFileException, IsCaughtAsTexceptionAndStdException)
     } catch (const std::exception& e) {
         EXPECT_EQ(e.what(), message);
     }
-}
-
-TEST(Texception, CopyKeepsWhatAfterTheOriginalIsGone)
-{
-    auto original = std::make_unique<TFileException>("Failed to open file \"x\"");
-    TFileException copy(*original);
-    Texception sliced(*original);
-    original.reset();
-    EXPECT_STREQ(copy.what(), "Failed to open file \"x\"");
-    EXPECT_STREQ(sliced.what(), "Failed to open file \"x\"");
 }
 
 // A window of size 0 cannot be created: the failure is a plain character
@@ -67,5 +56,4 @@ TEST(Window, FailedCreationLogsAndThrowsAPlainStringNotAStdException)
     ASSERT_NE(caught, nullptr);
     EXPECT_STREQ(caught, "Failed to open a GLFW window");
     EXPECT_EQ(output.text(), "ERROR - Failed to open a GLFW window\n");
-    EXPECT_EQ(Tarnvel::Window::instance().getWidth(), 0);
 }

@@ -1,11 +1,15 @@
 // The timeline's pure decisions without a window: mapping rows to pixels and
 // zooming about the mouse, grid density, bar.beat labels, lane value ranges,
-// key hit-testing, drag snapping and the waveform's peaks.
+// key hit-testing, drag snapping and the waveform's peaks; and the lanes'
+// track list against the committed track sources.
 #include "TimelineLayout.hpp"
+#include "TrackGroups.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -191,4 +195,21 @@ TEST(TimelineLayout, WaveformReadsTheLoudestPeakOfASpan)
     }
     EXPECT_FLOAT_EQ(Studio::peakOver({}, 40.0, 0.0, 40.0), 0.0f);
     EXPECT_FLOAT_EQ(Studio::peakOver(peaks, 0.0, 0.0, 40.0), 0.0f);
+}
+
+TEST(TimelineLayout, TheGroupsListEveryCommittedTrackOnce)
+{
+    // A misspelt name would leave a track without its lane in its group.
+    std::vector<std::string> names = Studio::sceneTrackNames();
+    std::set<std::string> listed(names.begin(), names.end());
+    EXPECT_EQ(listed.size(), names.size()) << "a track is listed twice";
+    EXPECT_EQ(names.size(), 35u);
+
+    std::set<std::string> sources;
+    for (const auto& entry : std::filesystem::directory_iterator(KELMIRAPUT_SOURCE_DIR "/content/tracks")) {
+        if (entry.path().extension() == ".txt") {
+            sources.insert(entry.path().stem().string());
+        }
+    }
+    EXPECT_EQ(listed, sources);
 }
