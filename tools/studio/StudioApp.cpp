@@ -564,7 +564,18 @@ void StudioApp::handleKeys()
     std::vector<KeyPress> presses;
     presses.swap(keyPresses);
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput || recoveryOffer) {
+    if (recoveryOffer) {
+        // Enter applies the recovered edits, Escape discards them.
+        for (const KeyPress& press : presses) {
+            if (press.key == GLFW_KEY_ENTER || press.key == GLFW_KEY_KP_ENTER) {
+                recoveryChoice = RecoveryChoice::Apply;
+            } else if (press.key == GLFW_KEY_ESCAPE) {
+                recoveryChoice = RecoveryChoice::Discard;
+            }
+        }
+        return;
+    }
+    if (io.WantTextInput) {
         return;
     }
     for (const KeyPress& press : presses) {
@@ -793,7 +804,8 @@ void StudioApp::drawRecoveryOffer()
     }
     ImGui::TextWrapped("%s", names.c_str());
     bool decided = false;
-    if (ImGui::Button("Apply them")) {
+    ImGui::TextUnformatted("Enter applies them, Escape discards them.");
+    if (ImGui::Button("Apply them") || recoveryChoice == RecoveryChoice::Apply) {
         try {
             Tarnvel::TrackFiles::applyRecovery(*editor, *recoveryOffer);
             note("applied the recovered edits (unsaved: Ctrl+S saves them)");
@@ -803,11 +815,12 @@ void StudioApp::drawRecoveryOffer()
         decided = true;
     }
     ImGui::SameLine();
-    if (ImGui::Button("Discard them")) {
+    if (ImGui::Button("Discard them") || recoveryChoice == RecoveryChoice::Discard) {
         files.discardRecovery();
         note("discarded the recovered edits");
         decided = true;
     }
+    recoveryChoice = RecoveryChoice::None;
     if (decided) {
         recoveryOffer.reset();
         files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });

@@ -153,6 +153,8 @@ private:
     double lastReloadMs = 0.0;
 
     std::optional<Tarnvel::TrackRecovery> recoveryOffer;
+    enum class RecoveryChoice { None, Apply, Discard };
+    RecoveryChoice recoveryChoice = RecoveryChoice::None;
     std::map<std::string, std::string> shaderErrors; // by project path of the file
     std::deque<Note> notes;
     // Presses queued by the window's key callback: a tap shorter than a

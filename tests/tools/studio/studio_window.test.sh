@@ -155,11 +155,45 @@ until_ok 60 sh -c "grep -q '^shader_errors 0' '$status' && grep -q '^picture_cen
     || fail "the fixed pass did not draw"
 echo "shader: red, kept red through the error, then green"
 
+# Preview sizes: P goes half -> quarter -> full -> half, each built again at
+# the same music position; going round again takes no more memory (the
+# framebuffers of a size are reused, those of sizes gone are deleted).
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/$pid/status"; }
+cycle() {
+    for size in 240x134 960x540 480x270; do
+        xdotool key p
+        until_ok 120 sh -c "grep -q '^render_size $size' '$status' && grep -q '^prerolling 0' '$status'" \
+            || fail "P did not switch to $size"
+        near "$(field row)" 8 0.001 || fail "the rebuild at $size moved the music to row $(field row)"
+    done
+}
+cycle; rss1=$(rss); cycle; cycle; rss3=$(rss)
+echo "preview sizes: resident memory $rss1 kB after one round, $rss3 kB after three"
+[ $((rss3 - rss1)) -lt 20000 ] || fail "memory grows with preview switches"
+
 xdotool key ctrl+q
 wait $pid
 code=$?
 echo "exit $code"
-[ $code -eq 0 ]
+[ $code -eq 0 ] || exit 1
+
+# Unsaved edits of a session that died are offered at the next start; Enter
+# applies them (unsaved, and in the scene), and they stay recoverable.
+printf 'kelmiraput studio recovery 1\ntrack logoConst 1\n0 0.25 hold\nend 1\n' > "$work/studio-recovery.txt"
+SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$project" --runtime-data "$work/runtime" \
+    --size 960x600 --preview quarter --status-file "$status" > "$work/log2" 2>&1 &
+pid=$!
+rm -f "$status"
+until_ok 120 sh -c "grep -q '^recovery_offer 1' '$status'" || fail "the recovery file was not offered"
+win=$(xdotool search --name '^Kelmiraput Studio$' | head -n 1)
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key Return
+until_ok 60 sh -c "grep -q '^recovery_offer 0' '$status' && grep -q '^unsaved 1' '$status' && grep -q '^uniform dirblur logoConst 0.25\$' '$status'" \
+    || fail "Enter did not apply the recovered track"
+echo "recovery: offered, applied, logoConst $(uniform dirblur logoConst)"
+xdotool key ctrl+q
+wait $pid
+grep -q '^track logoConst' "$work/studio-recovery.txt" || fail "the applied edits left the recovery file"
 INNER
 chmod +x "$work/run"
 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$work/run" "$work"
