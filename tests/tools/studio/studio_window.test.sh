@@ -184,7 +184,7 @@ SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$project" --runtim
     --size 960x600 --preview quarter --status-file "$status" > "$work/log2" 2>&1 &
 pid=$!
 rm -f "$status"
-until_ok 120 sh -c "grep -q '^recovery_offer 1' '$status'" || fail "the recovery file was not offered"
+until_ok 120 sh -c "grep -qs '^recovery_offer 1' '$status'" || fail "the recovery file was not offered"
 win=$(xdotool search --name '^Kelmiraput Studio$' | head -n 1)
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key Return
