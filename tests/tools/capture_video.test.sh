@@ -42,5 +42,20 @@ capture() {
 capture 320 180 30 50
 capture 160 90 25 31
 
+# --from (the studio renders its loop this way): the frames before it are
+# rendered but not written, and those written are a capture's from the
+# start, byte for byte; an MP4 from there is only those frames.
+"$C" --size 160x90 --fps 25 --until 31 --frames "$work/all" > /dev/null 2>&1 || fail "--frames from the start"
+"$C" --size 160x90 --fps 25 --from 12 --until 31 --frames "$work/from" > /dev/null 2>&1 || fail "--frames --from 12"
+first=$(ls "$work/from" | head -n 1)
+[ "$first" = frame-000013.png ] && [ "$(ls "$work/from" | wc -l)" = 20 ] \
+    || fail "--from 12 at 25 fps: want frames 13 to 32, got $(ls "$work/from" | head -n 1) and $(ls "$work/from" | wc -l) in all"
+for frame in $(ls "$work/from"); do
+    cmp -s "$work/from/$frame" "$work/all/$frame" || fail "--from: $frame differs from the capture from the start"
+done
+"$C" --size 160x90 --fps 25 --from 12 --until 31 --out "$work/from.mp4" > /dev/null 2>&1 || fail "--out --from 12"
+nb=$(ffprobe -v error -select_streams v -show_entries stream=nb_frames -of csv=p=0 "$work/from.mp4")
+[ "$nb" = 20 ] || fail "--out --from 12: $nb video frames, want 20"
+
 [ $failed -eq 0 ] && echo "videos are what was asked for"
 exit $failed
