@@ -54,7 +54,8 @@ def wait(condition, limit=60.0):
         if s and condition(s):
             return s
         time.sleep(0.002)
-    raise SystemExit("timed out waiting for the studio")
+    print("timed out waiting for the studio", flush=True)
+    raise SystemExit(1)
 
 def write(path, text):
     temp = path + ".bench"
@@ -76,9 +77,9 @@ try:
     track, shader, seek = [], [], []
     source = os.path.join(project, "content", "tracks", "brightness.txt")
     for n in range(repeats):
-        value = "%.3f" % (0.5 + 0.01 * n)
-        sent = write(source, "# bench\n0 %s hold\n" % value)
-        s = wait(lambda s: s["uniforms"].get(("postproc", "brightness"), [""])[0] == value)
+        value = 0.5 + 0.01 * n
+        sent = write(source, "# bench\n0 %.3f hold\n" % value)
+        s = wait(lambda s: abs(float(s["uniforms"].get(("postproc", "brightness"), ["-1"])[0]) - value) < 1e-6)
         track.append(float(s["time"][0]) - sent)
         time.sleep(0.3)
 
@@ -104,7 +105,7 @@ try:
         time.sleep(0.5)
 
     def line(name, values):
-        print("  %-28s median %.3f s   max %.3f s   (%d runs)" % (name, statistics.median(values), max(values), len(values)))
+        print("  %-28s median %.3f s   max %.3f s   (%d runs)" % (name, statistics.median(values), max(values), len(values)), flush=True)
     print("render %s (1280x720 window, preview %s):" % (size, preview))
     line("edit-to-pixel, track source", track)
     line("edit-to-pixel, shader", shader)
