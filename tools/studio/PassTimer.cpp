@@ -1,5 +1,7 @@
 #include "PassTimer.hpp"
 
+#include <algorithm>
+
 namespace Studio {
 
 namespace {
@@ -45,10 +47,19 @@ void PassTimer::beginFrame()
     GLint ready = 0;
     glGetQueryObjectiv(queries[slot][passes - 1], GL_QUERY_RESULT_AVAILABLE, &ready);
     if (ready) {
+        GLuint64 total = 0;
         for (std::size_t pass = 0; pass < passes; ++pass) {
             GLuint64 nanoseconds = 0;
             glGetQueryObjectui64v(queries[slot][pass], GL_QUERY_RESULT, &nanoseconds);
             smooth(smoothed[pass], static_cast<double>(nanoseconds) / 1e6);
+            total += nanoseconds;
+        }
+        // A driver that draws only when the frame is flushed (llvmpipe)
+        // reports next to nothing between a pass's begin and end: time the
+        // passes on the CPU instead, each waited for.
+        if (total < 1000 && ++emptyReadings >= 3) {
+            gpu = false;
+            std::fill(smoothed.begin(), smoothed.end(), 0.0);
         }
     }
     issued[slot] = false;
@@ -63,6 +74,7 @@ void PassTimer::begin(std::size_t pass)
         glBeginQuery(GL_TIME_ELAPSED, queries[slot][pass]);
         running = true;
     } else {
+        glFinish();
         started[pass] = std::chrono::steady_clock::now();
     }
 }
@@ -78,6 +90,7 @@ void PassTimer::end(std::size_t pass)
             running = false;
         }
     } else {
+        glFinish();
         const auto took = std::chrono::steady_clock::now() - started[pass];
         smooth(smoothed[pass], std::chrono::duration<double, std::milli>(took).count());
     }

@@ -1,8 +1,9 @@
 // Studio::PassTimer: how long each pass of the frame takes, for the status
 // line. With GL timer queries (GL_TIME_ELAPSED; Mesa's llvmpipe has them)
 // it measures the GPU's time, reading each result a few frames later so the
-// frame never waits for it; without them, the CPU time spent issuing the
-// pass. Made with the GL context, deleted while it is still current.
+// frame never waits for it; without them, or when they read next to nothing
+// (a driver that draws only at the flush, as llvmpipe does), the wall time
+// of each pass with the GL work waited for (glFinish) before and after. Made with the GL context, deleted while it is still current.
 #pragma once
 
 #include <GL/glew.h>
@@ -41,6 +42,7 @@ private:
     std::size_t slot = 0;
     std::vector<std::chrono::steady_clock::time_point> started;
     std::vector<double> smoothed;
+    int emptyReadings = 0;
     bool inFrame = false;
     bool running = false;
 };

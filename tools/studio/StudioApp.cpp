@@ -667,7 +667,7 @@ void StudioApp::drawStatusBar()
         ImGui::Text("%s %.1f", passes[pass].name, times[pass]);
     }
     ImGui::SameLine();
-    ImGui::Text("ms (%s) | %dx%d %s%s | %zu unsaved", timer && timer->onGpu() ? "GPU" : "CPU", renderWidth,
+    ImGui::Text("ms (%s) | %dx%d %s%s | %zu unsaved", timer && timer->onGpu() ? "GL timer" : "waited", renderWidth,
         renderHeight,
         preview == PreviewSize::Full ? "full" : preview == PreviewSize::Half ? "half" : "quarter",
         looping && timeline->loopRange() ? " | loop" : "", editor->changedTracks().size());
