@@ -61,11 +61,12 @@ void main()
     float flash = clamp((level - fftMin) * fftScale, 0.0, 1.0) * loud;
     float vhs = clamp(vhsConst, 0.0, 2.0);
 
-    // Glitch bands.
+    // Glitch bands. The loop runs "distN" times, not 16 with an early exit:
+    // a software rasteriser unrolls a fixed count and then pays for every
+    // copy, taken or not.
     float shift = 0.0;
     int bands = int(clamp(distN, 0.0, 16.0));
-    for (int i = 0; i < 16; ++i) {
-        if (i >= bands) break;
+    for (int i = 0; i < bands; ++i) {
         float seed = floor(distSeed) * 17.0 + float(i) * 3.7;
         float centre = hash(seed);
         float height = 0.004 + 0.05 * hash(seed + 1.3) * hash(seed + 2.9);
