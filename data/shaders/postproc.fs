@@ -61,12 +61,14 @@ void main()
     float flash = clamp((level - fftMin) * fftScale, 0.0, 1.0) * loud;
     float vhs = clamp(vhsConst, 0.0, 2.0);
 
-    // Glitch bands. The loop runs "distN" times, not 16 with an early exit:
-    // a software rasteriser unrolls a fixed count and then pays for every
-    // copy, taken or not.
+    // Glitch bands. A software rasteriser unrolls this loop and pays for all
+    // 16 copies, taken or not; a loop that runs "distN" times would be much
+    // cheaper there, but the band hashes are so sensitive to rounding that
+    // the compiler's different arithmetic for it moves every band.
     float shift = 0.0;
     int bands = int(clamp(distN, 0.0, 16.0));
-    for (int i = 0; i < bands; ++i) {
+    for (int i = 0; i < 16; ++i) {
+        if (i >= bands) break;
         float seed = floor(distSeed) * 17.0 + float(i) * 3.7;
         float centre = hash(seed);
         float height = 0.004 + 0.05 * hash(seed + 1.3) * hash(seed + 2.9);
