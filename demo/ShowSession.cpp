@@ -44,7 +44,13 @@ ShowSession::ShowSession(const ShowOptions& options)
 
 ShowSession::~ShowSession()
 {
+    // The reverse of the way up: the demo, the tune, the tracks, then the
+    // GL side while the context is still current.
     dropDemo();
+    if (options.tune) {
+        Tarnvel::MusicPlayer::instance().close();
+    }
+    Tarnvel::SyncDevice::instance().close();
     Tarnvel::VertexArray::instance().release();
     Tarnvel::Window::instance().close();
     Tarnvel::GlState::instance().forgetContext();

@@ -1,13 +1,10 @@
 // Demo::ShowSession: the show's services, owned in one place. The
 // constructor brings them up in the show's order (window and context, GLEW,
 // the one vertex array, the sync device over the data root, the tune on a
-// live or placed clock, started); the destructor drops the demo and then
-// deletes the vertex array and closes the window while the context is still
-// current, and forgets the GL records of that context. The tune and the
-// track records hold no GL state and go at process exit with their
-// singletons. One session at a time: the services are process-wide, and the
-// music player opens a tune once per process, so only one session of a
-// process can have the tune.
+// live or placed clock, started); the destructor takes them down in the
+// reverse order: the demo, the tune, the tracks, then the vertex array and
+// the window while the context is still current, and forgets the GL records
+// of that context. One session at a time: the services are process-wide.
 //
 // The demo (and so the scene with its resources) can be dropped and built
 // again without touching the window. A front that wants its own frame loop

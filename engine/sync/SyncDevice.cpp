@@ -39,6 +39,11 @@ void SyncDevice::open(const DataRoot& dataRoot)
     *device = std::move(*makeRecord(dataRoot));
 }
 
+void SyncDevice::close()
+{
+    open(DataRoot());
+}
+
 SyncTrackRecord* SyncDevice::getTrack(const char* name)
 {
     return device->getTrack(name);

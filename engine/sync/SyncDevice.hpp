@@ -29,6 +29,8 @@ public:
     // made before (the scene's) must be dropped first; the record itself
     // stays the same object.
     void open(const DataRoot& dataRoot);
+    // Frees every track; the record stays, empty, over the default root.
+    void close();
     SyncDeviceRecord& record() { return *device; }
 
     SyncDevice(const SyncDevice&) = delete;
