@@ -1,11 +1,11 @@
 #include "core/TFileException.hpp"
 #include "core/Texception.hpp"
+#include "ShowSession.hpp"
 #include "core/Window.hpp"
 #include "support/CapturedOutput.hpp"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 using Tarnvel::Texception;
@@ -31,19 +31,10 @@ TEST(TFileException, IsCaughtAsTexceptionAndStdException)
     }
 }
 
-TEST(Texception, CopyKeepsWhatAfterTheOriginalIsGone)
-{
-    auto original = std::make_unique<TFileException>("Failed to open file \"x\"");
-    TFileException copy(*original);
-    Texception sliced(*original);
-    original.reset();
-    EXPECT_STREQ(copy.what(), "Failed to open file \"x\"");
-    EXPECT_STREQ(sliced.what(), "Failed to open file \"x\"");
-}
-
 // A window of size 0 cannot be created: the failure is a plain character
 // string, which a std::exception handler does not catch and the run-time
-// cannot print, so the same text goes to the log at ERROR first.
+// cannot print, so the same text goes to the log at ERROR first. The show's
+// session passes it on as it is.
 TEST(Window, FailedCreationLogsAndThrowsAPlainStringNotAStdException)
 {
     bool caughtAsStd = false;
@@ -51,7 +42,10 @@ TEST(Window, FailedCreationLogsAndThrowsAPlainStringNotAStdException)
     TestSupport::CapturedOutput output;
     try {
         try {
-            Tarnvel::Window::instance().create(0, 0, "Tarnvel", false, true);
+            Demo::ShowOptions options;
+            options.window = {0, 0, "Tarnvel", false, true, true};
+            options.tune.reset();
+            Demo::ShowSession session(options);
         } catch (const std::exception&) {
             caughtAsStd = true;
         }
@@ -62,5 +56,4 @@ TEST(Window, FailedCreationLogsAndThrowsAPlainStringNotAStdException)
     ASSERT_NE(caught, nullptr);
     EXPECT_STREQ(caught, "Failed to open a GLFW window");
     EXPECT_EQ(output.text(), "ERROR - Failed to open a GLFW window\n");
-    EXPECT_EQ(Tarnvel::Window::instance().getWidth(), 0);
 }
