@@ -24,27 +24,27 @@ std::vector<std::string> strings(const std::vector<fs::path>& paths)
 
 TEST(DataFolder, CandidatesAreHereThenBesideTheProgramThenInstalled)
 {
-    EXPECT_EQ(strings(DataFolder::candidates("/home/ann/empty", "/usr/bin", "../share/kelmiraput/data")),
-              (std::vector<std::string> {"/home/ann/empty/data", "/usr/bin/data", "/usr/share/kelmiraput/data"}));
+    EXPECT_EQ(strings(DataFolder::candidates("/home/ann/empty", "/usr/bin", "../share/games/kelmiraput/data")),
+              (std::vector<std::string> {"/home/ann/empty/data", "/usr/bin/data", "/usr/share/games/kelmiraput/data"}));
     // Started in the program's own folder: that folder is looked at once.
-    EXPECT_EQ(strings(DataFolder::candidates("/opt/k/", "/opt/k", "../share/kelmiraput/data")),
-              (std::vector<std::string> {"/opt/k/data", "/opt/share/kelmiraput/data"}));
+    EXPECT_EQ(strings(DataFolder::candidates("/opt/k/", "/opt/k", "../share/games/kelmiraput/data")),
+              (std::vector<std::string> {"/opt/k/data", "/opt/share/games/kelmiraput/data"}));
     // The program's folder unknown: only the working directory.
-    EXPECT_EQ(strings(DataFolder::candidates("/tmp", "", "../share/kelmiraput/data")),
+    EXPECT_EQ(strings(DataFolder::candidates("/tmp", "", "../share/games/kelmiraput/data")),
               (std::vector<std::string> {"/tmp/data"}));
 }
 
 TEST(DataFolder, ChoosesTheFirstThatExists)
 {
-    const std::vector<fs::path> places {"/w/data", "/opt/k/data", "/usr/share/kelmiraput/data"};
+    const std::vector<fs::path> places {"/w/data", "/opt/k/data", "/usr/share/games/kelmiraput/data"};
     struct Case {
         std::set<std::string> existing;
         std::string chosen; // empty: none
     };
     const Case cases[] = {
-        {{"/w/data", "/opt/k/data", "/usr/share/kelmiraput/data"}, "/w/data"},
-        {{"/opt/k/data", "/usr/share/kelmiraput/data"}, "/opt/k/data"},
-        {{"/usr/share/kelmiraput/data"}, "/usr/share/kelmiraput/data"},
+        {{"/w/data", "/opt/k/data", "/usr/share/games/kelmiraput/data"}, "/w/data"},
+        {{"/opt/k/data", "/usr/share/games/kelmiraput/data"}, "/opt/k/data"},
+        {{"/usr/share/games/kelmiraput/data"}, "/usr/share/games/kelmiraput/data"},
         {{"/w", "/opt/k/data/img"}, ""},
         {{}, ""},
     };
@@ -56,6 +56,6 @@ TEST(DataFolder, ChoosesTheFirstThatExists)
 
 TEST(DataFolder, NotFoundNamesEveryPlaceInOneLine)
 {
-    std::string message = DataFolder::notFoundMessage({"/w/data", "/opt/k/data", "/opt/share/kelmiraput/data"});
-    EXPECT_EQ(message, "no data folder: looked in /w/data, /opt/k/data, /opt/share/kelmiraput/data");
+    std::string message = DataFolder::notFoundMessage({"/w/data", "/opt/k/data", "/opt/share/games/kelmiraput/data"});
+    EXPECT_EQ(message, "no data folder: looked in /w/data, /opt/k/data, /opt/share/games/kelmiraput/data");
 }
