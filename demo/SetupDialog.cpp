@@ -1,6 +1,6 @@
 #include "SetupDialog.hpp"
 
-#include "dialog/ModalDialog.hpp"
+#include "core/Logger.hpp"
 
 namespace Demo::SetupDialog {
 
@@ -30,6 +30,25 @@ std::string sizeText(const Size& size)
     return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
+std::vector<Size> listedSizes(const std::vector<Size>& offered, const DisplaySettings& settings)
+{
+    std::vector<Size> listed = offered;
+    const Size own{settings.width, settings.height};
+    bool ownOffered = false;
+    for (const Size& size : offered) {
+        ownOffered = ownOffered || size == own;
+    }
+    if (!ownOffered) {
+        listed.push_back(own);
+    }
+    return listed;
+}
+
+std::string listText(const Size& size, bool offered)
+{
+    return offered ? sizeText(size) : sizeText(size) + " (not a display mode)";
+}
+
 Choices initialChoices(const std::vector<Size>& sizes, const DisplaySettings& settings)
 {
     Choices choices;
@@ -55,20 +74,32 @@ void accept(const Choices& choices, const std::vector<Size>& sizes, DisplaySetti
     settings.vsync = choices.vsync ? 1 : 0;
 }
 
+std::unique_ptr<Tarnvel::ModalDialog> openDialog(const std::string& uiResource,
+    const std::string& dialogName)
+{
+    std::string failure;
+    auto dialog = Tarnvel::ModalDialog::open(uiResource, dialogName, failure);
+    if (!dialog && !failure.empty()) {
+        Tarnvel::Logger::instance().error("%s", failure.c_str());
+    }
+    return dialog;
+}
+
 } // namespace Demo::SetupDialog
 
 intptr_t showSetupDialog(DisplaySettings& settings)
 {
     using namespace Demo::SetupDialog;
 
-    auto dialog = Tarnvel::ModalDialog::open("/kelmiraput/dialog/SetupDialog.ui", "setupDialog");
+    auto dialog = openDialog("/kelmiraput/dialog/SetupDialog.ui", "setupDialog");
     if (!dialog) {
         return -1;
     }
-    const std::vector<Size> sizes =
+    const std::vector<Size> offered =
         offeredSizes(Tarnvel::DisplayModes::primaryMonitor(), settings.bitsPerPixel);
-    for (const Size& size : sizes) {
-        dialog->addListItem("resolution", sizeText(size));
+    const std::vector<Size> sizes = listedSizes(offered, settings);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        dialog->addListItem("resolution", listText(sizes[i], i < offered.size()));
     }
     const Choices initial = initialChoices(sizes, settings);
     dialog->selectListItem("resolution", initial.selected);

@@ -7,9 +7,11 @@
 
 #include "DisplaySettings.hpp"
 #include "dialog/DisplayModes.hpp"
+#include "dialog/ModalDialog.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,15 @@ std::vector<Size> offeredSizes(const std::vector<Tarnvel::VideoMode>& modes, int
 // "1280 x 720".
 std::string sizeText(const Size& size);
 
+// The drop-down list: the offered sizes, then the record's own size when the
+// display offers none equal to it (a desktop that does not switch modes, or a
+// screen without that mode), so that the list always shows the size "Demo"
+// will use. Entry i is item i of the list.
+std::vector<Size> listedSizes(const std::vector<Size>& offered, const DisplaySettings& settings);
+
+// sizeText, marked when the display does not offer the size.
+std::string listText(const Size& size, bool offered);
+
 // What the dialog's controls show; selected is -1 when no entry is chosen.
 struct Choices {
     int selected = -1;
@@ -51,5 +62,11 @@ Choices initialChoices(const std::vector<Size>& sizes, const DisplaySettings& se
 // "Demo": the record takes the selected size (and keeps its own when nothing
 // is selected), windowed 1 unless Fullscreen is checked, vsync 1 or 0.
 void accept(const Choices& choices, const std::vector<Size>& sizes, DisplaySettings& settings);
+
+// Opens the dialog named dialogName from the UI resource; null when it cannot
+// be shown. A dialog that cannot be built from the resource is logged at
+// ERROR; no display is not an error (the show goes on with the record).
+std::unique_ptr<Tarnvel::ModalDialog> openDialog(const std::string& uiResource,
+    const std::string& dialogName);
 
 } // namespace Demo::SetupDialog

@@ -2,7 +2,9 @@
 // A singleton created empty on first use, filled by create() at start-up and
 // torn down at process exit, when its destructor terminates GLFW (which also
 // destroys the window and the context). getWidth()/getHeight() report the
-// size that was asked for, never what GLFW actually gave.
+// size that was asked for: every render target is made at that size. The
+// window itself may be larger (a fullscreen window on a screen without the
+// asked-for mode); the picture is then scaled into it, aspect kept.
 #pragma once
 
 #include <cstdint>
@@ -11,22 +13,51 @@ struct GLFWwindow;
 
 namespace Tarnvel {
 
+// A rectangle of window pixels, origin at the lower left as GL counts.
+struct PixelRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// The largest rectangle of the picture's shape that fits the frame, centred:
+// bars left and right when the frame is wider, above and below when it is
+// taller. Empty when either size is empty.
+PixelRect fitPicture(int32_t frameWidth, int32_t frameHeight, int32_t pictureWidth,
+    int32_t pictureHeight);
+
 class Window {
 public:
     static Window& instance();
 
-    // Throws Texception "Failed to initialize GLFW." or, when the window
-    // cannot be opened, the plain string "Failed to open a GLFW window".
+    // The window is not resizable. Throws Texception "Failed to initialize
+    // GLFW." or, when the window cannot be opened, logs the ERROR line
+    // "Failed to open a GLFW window" and throws that plain string.
     void create(int width, int height, const char* title, bool fullscreen, bool vsync);
     // Throws Texception "Failed to initialize GLEW.".
     void initGlew();
 
     void pollEvents();
     bool shouldClose();
+    // When the picture went to the stand-in target (see bindFramebuffer), it
+    // is scaled into the window first, with black bars around it.
     void swapBuffers();
+
+    // Makes the window the draw target, with a viewport of the asked-for
+    // size. While the window's framebuffer has that size this is the window
+    // itself (framebuffer 0); otherwise it is a stand-in target of the
+    // asked-for size that swapBuffers() scales into the window, so passes
+    // that work in pixel coordinates see the size they were made for.
+    void bindFramebuffer();
 
     int32_t getWidth() const { return width; }
     int32_t getHeight() const { return height; }
+
+    // The window's framebuffer size as GLFW last reported it.
+    int32_t framebufferWidth() const { return frameWidth; }
+    int32_t framebufferHeight() const { return frameHeight; }
 
     GLFWwindow* handle() const { return window; }
 
@@ -39,9 +70,17 @@ private:
     Window() = default;
     ~Window();
 
+    static void framebufferSizeCallback(GLFWwindow* window, int width, int height);
+
     GLFWwindow* window = nullptr;
     int32_t width = 0;
     int32_t height = 0;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    // Stand-in target, made on first need and deleted with the window.
+    uint32_t standInFramebuffer = 0;
+    uint32_t standInColour = 0;
+    bool drawingToStandIn = false;
 };
 
 } // namespace Tarnvel

@@ -39,8 +39,7 @@ void FboStack::pop(Fbo& fbo)
     }
     stack.pop_back();
     if (stack.empty()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, Window::instance().getWidth(), Window::instance().getHeight());
+        Window::instance().bindFramebuffer();
     } else {
         stack.back()->rebind();
     }

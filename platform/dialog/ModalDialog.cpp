@@ -49,8 +49,9 @@ void respond(GtkButton* /*button*/, gpointer data)
 } // namespace
 
 std::unique_ptr<ModalDialog> ModalDialog::open(const std::string& uiResource,
-    const std::string& dialogName)
+    const std::string& dialogName, std::string& failure)
 {
+    failure.clear();
     if (!toolkitReady()) {
         return nullptr;
     }
@@ -58,13 +59,15 @@ std::unique_ptr<ModalDialog> ModalDialog::open(const std::string& uiResource,
     GError* error = nullptr;
     parts->builder = gtk_builder_new();
     if (!gtk_builder_add_from_resource(parts->builder, uiResource.c_str(), &error)) {
-        g_printerr("Cannot build the dialog from %s: %s\n", uiResource.c_str(), error->message);
+        failure = "Cannot build the dialog from " + uiResource + ": " + error->message;
         g_error_free(error);
         g_object_unref(parts->builder);
         return nullptr;
     }
     GObject* dialog = gtk_builder_get_object(parts->builder, dialogName.c_str());
     if (!dialog || !GTK_IS_DIALOG(dialog)) {
+        failure = "Cannot build the dialog from " + uiResource + ": it has no dialog named "
+            + dialogName;
         g_object_unref(parts->builder);
         return nullptr;
     }

@@ -14,10 +14,12 @@ namespace Tarnvel {
 
 class ModalDialog {
 public:
-    // Null when no dialog can be shown: no display to open, or no dialog of
-    // that name in the UI resource.
+    // Null when no dialog can be shown. When there is a display but the
+    // dialog cannot be built (the UI resource is missing or broken, or has
+    // no dialog of that name), failure says why, for the caller to report;
+    // with no display to open it is left empty.
     static std::unique_ptr<ModalDialog> open(const std::string& uiResource,
-        const std::string& dialogName);
+        const std::string& dialogName, std::string& failure);
     ~ModalDialog();
 
     ModalDialog(const ModalDialog&) = delete;

@@ -1,7 +1,7 @@
-# The show's pictures, point clouds and track sources are what their committed
-# generators write: each generator runs into a scratch folder and every file
+# The show's pictures and point clouds are what their committed generators
+# write: each generator runs into a scratch folder and every file
 # it writes must equal the committed one, and every committed file must have
-# been written. Point clouds and tracks must match byte for byte. Pictures
+# been written. Point clouds must match byte for byte. Pictures
 # must match byte for byte where they were made, and closely elsewhere: the
 # same ImageMagick on a freshly installed machine draws some edges and blurs
 # slightly differently (seen: an arc's end, antialiased rims), so a picture
@@ -43,9 +43,6 @@ check images "$work/img" "$SOURCE_DIR/data/img" '*.png'
 
 "$SOURCE_DIR/content/points/make-points" "$work/raw" >/dev/null
 check points "$work/raw" "$SOURCE_DIR/data/raw" '*.txt'
-
-"$SOURCE_DIR/content/tracks/make-tracks" "$work/tracks"
-check tracks "$work/tracks" "$SOURCE_DIR/content/tracks" '*.txt'
 
 # The clouds have the sizes the scene is built for.
 [ "$(wc -l < "$SOURCE_DIR/data/raw/mies5k.txt")" -eq 5000 ] || { echo "FAIL mies5k.txt is not 5000 points"; status=1; }

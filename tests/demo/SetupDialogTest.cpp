@@ -2,9 +2,11 @@
 // it offers and in what order, what it shows at start, and what "Demo"
 // writes into the record. The real dialog is driven by dialog_*.test.sh.
 #include "SetupDialog.hpp"
+#include "support/CapturedOutput.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -131,6 +133,72 @@ TEST(SetupDialogTest, DemoWritesTheChoicesIntoTheRecord)
         EXPECT_EQ(settings.windowed, c.windowed) << c.name;
         EXPECT_EQ(settings.vsync, c.vsync) << c.name;
         EXPECT_EQ(settings.bitsPerPixel, 32) << c.name;
+    }
+}
+
+// The list shows the size "Demo" will use: when the display offers no mode
+// of the record's size (a screen larger than the request, a desktop that
+// does not switch modes), the record's size is listed last, marked, and
+// selected, and accepting it keeps that size.
+TEST(SetupDialogTest, TheListAlwaysHoldsAndSelectsTheRecordsSize)
+{
+    struct Case {
+        const char* name;
+        std::vector<VideoMode> modes;
+        std::vector<std::string> texts;
+        int selected;
+    };
+    const std::vector<Case> cases = {
+        {"offered: list as the display gives it", {mode(1920, 1080), mode(1280, 720)},
+            {"1920 x 1080", "1280 x 720"}, 1},
+        {"one larger screen mode (Xvfb, Wayland)", {mode(1920, 1080)},
+            {"1920 x 1080", "1280 x 720 (not a display mode)"}, 1},
+        {"only at another depth", {mode(1280, 720, 16), mode(1600, 900)},
+            {"1600 x 900", "1280 x 720 (not a display mode)"}, 1},
+        {"no modes at all", {}, {"1280 x 720 (not a display mode)"}, 0},
+    };
+    for (const Case& c : cases) {
+        DisplaySettings settings = defaultDisplaySettings();
+        const std::vector<Size> offered = offeredSizes(c.modes, settings.bitsPerPixel);
+        const std::vector<Size> listed = listedSizes(offered, settings);
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            texts.push_back(listText(listed[i], i < offered.size()));
+        }
+        EXPECT_EQ(texts, c.texts) << c.name;
+
+        const Choices initial = initialChoices(listed, settings);
+        EXPECT_EQ(initial.selected, c.selected) << c.name;
+        accept(initial, listed, settings);
+        EXPECT_EQ((Size{settings.width, settings.height}), (Size{1280, 720})) << c.name;
+    }
+}
+
+// A dialog that cannot be built is the log's to explain, at ERROR, and
+// nothing goes to standard error by a route of its own.
+TEST(SetupDialogTest, ADialogThatCannotBeBuiltIsLoggedAtError)
+{
+    struct Case {
+        const char* resource;
+        const char* dialog;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"/kelmiraput/dialog/Missing.ui", "setupDialog",
+            "ERROR - Cannot build the dialog from /kelmiraput/dialog/Missing.ui: "},
+        {"/kelmiraput/dialog/SetupDialog.ui", "noSuchDialog",
+            "ERROR - Cannot build the dialog from /kelmiraput/dialog/SetupDialog.ui: it has no "
+            "dialog named noSuchDialog\n"},
+    };
+    for (const Case& c : cases) {
+        TestSupport::CapturedOutput output;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(openDialog(c.resource, c.dialog), nullptr) << c.resource;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string logged = output.text();
+        EXPECT_EQ(logged.rfind(c.logged, 0), 0u) << logged;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+        EXPECT_EQ(errors, "") << c.resource;
     }
 }
 

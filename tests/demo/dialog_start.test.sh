@@ -1,6 +1,6 @@
 #!/bin/sh
 # "Demo" starts the show. On a 1920x1080 screen, which offers no 1280 x 720
-# mode, the dialog selects nothing and the record keeps 1280 x 720. Enter
+# mode, the dialog lists and selects the record's 1280 x 720 all the same. Enter
 # alone gives a fullscreen show; Tab to Fullscreen, Space to uncheck it and
 # Enter give a 1280x720 window. The dialog is gone once the show is up, and
 # Escape in the show still ends it with 0.

@@ -1,16 +1,14 @@
 #include "TrackCommand.hpp"
 
-#include "AtomicFile.hpp"
 #include "ToolError.hpp"
-#include "TrackSource.hpp"
 #include "sync/SyncTrackFile.hpp"
+#include "sync/TrackText.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,18 +69,14 @@ void dumpTrack(const std::string& file)
 {
     Tarnvel::SyncTrackRecord track = loadTrack(file);
     for (int32_t i = 0; i < track.keyCount; ++i) {
-        std::printf("%s\n", formatTrackKey(track.keys[i]).c_str());
+        std::printf("%s\n", Tarnvel::formatTrackKey(track.keys[i]).c_str());
     }
 }
 
 void compileTrack(const std::string& source, const std::string& out)
 {
-    std::ifstream in(source);
-    if (!in) {
-        throw ToolError("cannot open " + source + ": " + std::strerror(errno));
-    }
-    std::vector<Tarnvel::SyncKey> keys = parseTrackSource(in, source);
-    writeFileAtomically(out, Tarnvel::encodeSyncTrackFile(keys.data(), static_cast<int32_t>(keys.size())));
+    // Shared with the studio, so what it saves compiles to what it wrote.
+    Tarnvel::compileTrackSource(source, out);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "PointsCommand.hpp"
 #include "ToolError.hpp"
 #include "TrackCommand.hpp"
+#include "sync/TrackError.hpp"
 
 #include <ProjectInfo.hpp>
 
@@ -29,6 +30,9 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
     } catch (const ToolError& error) {
+        std::fprintf(stderr, "tarnvel: %s\n", error.what());
+        return 1;
+    } catch (const Tarnvel::TrackError& error) {
         std::fprintf(stderr, "tarnvel: %s\n", error.what());
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "core/TFileException.hpp"
 #include "core/Texception.hpp"
 #include "core/Window.hpp"
+#include "support/CapturedOutput.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,13 @@ TEST(Texception, CopyKeepsWhatAfterTheOriginalIsGone)
 }
 
 // A window of size 0 cannot be created: the failure is a plain character
-// string, which a std::exception handler does not catch.
-TEST(Window, FailedCreationThrowsAPlainStringNotAStdException)
+// string, which a std::exception handler does not catch and the run-time
+// cannot print, so the same text goes to the log at ERROR first.
+TEST(Window, FailedCreationLogsAndThrowsAPlainStringNotAStdException)
 {
     bool caughtAsStd = false;
     const char* caught = nullptr;
+    TestSupport::CapturedOutput output;
     try {
         try {
             Tarnvel::Window::instance().create(0, 0, "Tarnvel", false, true);
@@ -58,5 +61,6 @@ TEST(Window, FailedCreationThrowsAPlainStringNotAStdException)
     EXPECT_FALSE(caughtAsStd);
     ASSERT_NE(caught, nullptr);
     EXPECT_STREQ(caught, "Failed to open a GLFW window");
+    EXPECT_EQ(output.text(), "ERROR - Failed to open a GLFW window\n");
     EXPECT_EQ(Tarnvel::Window::instance().getWidth(), 0);
 }

@@ -1,13 +1,14 @@
-#include "AtomicFile.hpp"
-
-#include "ToolError.hpp"
+#include "core/AtomicFile.hpp"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
+
+namespace Tarnvel {
 
 namespace {
 
@@ -16,7 +17,19 @@ namespace {
     if (!temp.empty()) {
         ::unlink(temp.c_str());
     }
-    throw ToolError("cannot write " + path + ": " + std::strerror(error));
+    throw std::system_error(error, std::generic_category(), "cannot write " + path);
+}
+
+// The rename itself survives a power cut only once the folder is synced too.
+void syncFolderOf(const std::string& path)
+{
+    std::string::size_type slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -50,10 +63,18 @@ void writeFileAtomically(const std::string& path, const std::string& bytes)
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fsync(fd) != 0) {
+        int error = errno;
+        ::close(fd);
+        fail(path, error, temp);
+    }
+    if (::close(fd) != 0) {
         fail(path, errno, temp);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         fail(path, errno, temp);
     }
+    syncFolderOf(path);
 }
+
+} // namespace Tarnvel
