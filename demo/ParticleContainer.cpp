@@ -35,6 +35,11 @@ ParticleContainer::ParticleContainer(Tarnvel::Texture* sprite)
 
 void ParticleContainer::draw()
 {
+    // A program that did not link is never current: drawing would splat
+    // with whichever program is.
+    if (!program.linked()) {
+        return;
+    }
     program.use();
     Tarnvel::VertexArray& vertexArray = Tarnvel::VertexArray::instance();
     vertexArray.enableAttribute(0);

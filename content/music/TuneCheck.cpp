@@ -1,10 +1,10 @@
-// tunecheck: measures the show's tune as the player will decode it (libmpg123)
+// tunecheck: measures the show's tune as the player will decode it (libsndfile)
 // and checks what the visuals rely on: 180 beats per minute, no clipping, and
 // the sections' kick and energy changes falling on their bar lines.
 //   tunecheck TUNE.mp3        prints the figures; exit status 1 if a check fails
 #include "SvFilter.hpp"
 
-#include <mpg123.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,43 +27,22 @@ struct Tune {
 
 bool decode(const std::string& path, Tune& tune)
 {
-    mpg123_init();
-    int err = 0;
-    mpg123_handle* mh = mpg123_new(nullptr, &err);
-    if (!mh) return false;
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_format_none(mh);
-    for (long rate : {44100L, 48000L, 32000L, 22050L})
-        mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    if (mpg123_open(mh, path.c_str()) != MPG123_OK) {
-        mpg123_delete(mh);
-        return false;
-    }
-    int encoding = 0;
-    // No format means no MPEG frame was found: not an MP3.
-    if (mpg123_getformat(mh, &tune.rate, &tune.channels, &encoding) != MPG123_OK || tune.channels < 1) {
-        mpg123_close(mh);
-        mpg123_delete(mh);
-        return false;
-    }
-    std::vector<unsigned char> buffer(1 << 16);
+    SF_INFO info {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return false;
+    tune.rate = info.samplerate;
+    tune.channels = info.channels;
+    std::vector<float> buffer(size_t(4096) * std::max(1, info.channels));
     for (;;) {
-        size_t done = 0;
-        int rc = mpg123_read(mh, buffer.data(), buffer.size(), &done);
-        if (rc == MPG123_NEW_FORMAT) {
-            if (mpg123_getformat(mh, &tune.rate, &tune.channels, &encoding) != MPG123_OK || tune.channels < 1) break;
-            continue;
+        const sf_count_t got = sf_readf_float(file, buffer.data(), 4096);
+        if (got <= 0) break;
+        for (sf_count_t i = 0; i < got; ++i) {
+            const float* frame = buffer.data() + i * tune.channels;
+            tune.left.push_back(frame[0]);
+            tune.right.push_back(tune.channels > 1 ? frame[1] : frame[0]);
         }
-        const float* s = reinterpret_cast<const float*>(buffer.data());
-        size_t n = done / sizeof(float);
-        for (size_t i = 0; i + tune.channels <= n; i += tune.channels) {
-            tune.left.push_back(s[i]);
-            tune.right.push_back(tune.channels > 1 ? s[i + 1] : s[i]);
-        }
-        if (rc != MPG123_OK) break;
     }
-    mpg123_close(mh);
-    mpg123_delete(mh);
+    sf_close(file);
     return !tune.left.empty();
 }
 

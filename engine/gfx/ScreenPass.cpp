@@ -29,6 +29,11 @@ ScreenPass::ScreenPass(const std::string& fragmentPath)
 
 void ScreenPass::draw()
 {
+    // Without its program the pass is left out: drawing would run whatever
+    // program is current, the previous pass's, into this pass's target.
+    if (!passProgram.linked()) {
+        return;
+    }
     passProgram.use();
     VertexArray& vertexArray = VertexArray::instance();
     vertexArray.enableAttribute(0);

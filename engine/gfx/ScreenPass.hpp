@@ -18,7 +18,7 @@ public:
 
     ShaderProgram& program() { return passProgram; }
     // Uses the program, draws the two triangles from attribute 0 and disables
-    // the attribute again.
+    // the attribute again; does nothing when the program did not link.
     void draw();
 
     ScreenPass(const ScreenPass&) = delete;

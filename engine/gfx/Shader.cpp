@@ -12,8 +12,17 @@ Shader::Shader(GLenum type, const std::string& source, ShaderSource kind)
 {
     if (kind == ShaderSource::File) {
         Logger::instance().debug("Compiling shader from file %s", source.c_str());
-        setSource(readTextFile(source));
         path = source;
+        std::optional<std::string> text = readTextFile(source);
+        if (!text) {
+            // Compiling nothing would only add the compiler's complaint about
+            // an empty source, which names no file.
+            Logger::instance().error("Failed to read shader file \"%s\"", source.c_str());
+            glDeleteShader(shaderId);
+            shaderId = 0;
+            return;
+        }
+        setSource(*text);
     } else if (kind == ShaderSource::String) {
         Logger::instance().debug("Compiling shader from an internal string");
         setSource(source);

@@ -1,7 +1,7 @@
 // Tarnvel::Shader: one compiled shader stage. It exists only while a
 // ShaderProgram is being built; its destructor deletes the GL shader (GL keeps
-// it alive while attached). A failed compile is logged at ERROR, never thrown,
-// and leaves the id at 0.
+// it alive while attached). A shader file that cannot be read and a failed
+// compile are logged at ERROR, never thrown, and leave the id at 0.
 #pragma once
 
 #include "gfx/ShaderSource.hpp"

@@ -3,9 +3,40 @@
 #include "core/Logger.hpp"
 #include "gfx/Shader.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 namespace Tarnvel {
 
 GLuint ShaderProgram::currentProgram = 0;
+
+namespace {
+
+// How the ERROR lines name a stage's source.
+std::string sourceName(const std::string& source, ShaderSource kind)
+{
+    return kind == ShaderSource::File ? source : std::string("an internal string");
+}
+
+// GL's link log on one line: its line breaks become blanks, the trailing
+// ones go.
+std::string linkLog(GLuint program)
+{
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::vector<GLchar> log(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    log.back() = '\0';
+    std::string text(log.data());
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+        text.pop_back();
+    }
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text.empty() ? std::string("GL gave no link log") : text;
+}
+
+} // namespace
 
 ShaderProgram::ShaderProgram(const std::string& fragmentSource, const std::string& vertexSource,
                              ShaderSource kind)
@@ -13,24 +44,55 @@ ShaderProgram::ShaderProgram(const std::string& fragmentSource, const std::strin
 {
     Shader fragment(GL_FRAGMENT_SHADER, fragmentSource, kind);
     Shader vertex(GL_VERTEX_SHADER, vertexSource, kind);
-    // A failed stage has id 0; GL rejects the attach and the link fails
-    // quietly, which the show lives with.
-    glAttachShader(programId, fragment.id());
-    glAttachShader(programId, vertex.id());
-    glLinkProgram(programId);
+    const std::string fragmentName = sourceName(fragmentSource, kind);
+    const std::string vertexName = sourceName(vertexSource, kind);
+
+    std::string failure;
+    if (fragment.id() == 0 || vertex.id() == 0) {
+        // The stage's own ERROR line says why. Linking the other stage alone
+        // would succeed in a compatibility context (fixed-function fills the
+        // gap) and draw something that is not this program.
+        failure = fragment.id() != 0 ? "the vertex stage did not build"
+            : vertex.id() != 0       ? "the fragment stage did not build"
+                                     : "neither stage built";
+    } else {
+        glAttachShader(programId, fragment.id());
+        glAttachShader(programId, vertex.id());
+        glLinkProgram(programId);
+        GLint status = GL_FALSE;
+        glGetProgramiv(programId, GL_LINK_STATUS, &status);
+        if (status == GL_FALSE) {
+            failure = linkLog(programId);
+        }
+    }
+    if (!failure.empty()) {
+        Logger::instance().error("Program of %s and %s not linked: %s", fragmentName.c_str(),
+                                 vertexName.c_str(), failure.c_str());
+        return;
+    }
+    linkedOk = true;
     Logger::instance().debug("Linked.");
     // vertex, then fragment, are deleted on the way out.
 }
 
 ShaderProgram::~ShaderProgram()
 {
+    // GL keeps a deleted program in use until another one is made current.
+    // Leave nothing current instead, so that the record (0) says what GL has
+    // and a later program given the same name still gets its glUseProgram.
+    if (programId != 0 && currentProgram == programId) {
+        glUseProgram(0);
+        currentProgram = 0;
+    }
     glDeleteProgram(programId);
     programId = 0;
 }
 
 void ShaderProgram::use()
 {
-    if (currentProgram == programId) {
+    // GL refuses to make an unlinked program current and keeps the one it
+    // has; the record stays with GL.
+    if (!linkedOk || currentProgram == programId) {
         return;
     }
     currentProgram = programId;

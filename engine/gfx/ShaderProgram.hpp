@@ -1,7 +1,9 @@
 // Tarnvel::ShaderProgram: a linked GL program from a fragment and a vertex
 // source (fragment first), with setters by uniform name. Owned by value by the
 // drawable that uses it, never copied; built in the owner's constructor and
-// deleted in its destructor. Build problems are logged, never thrown.
+// deleted in its destructor. Build problems are logged, never thrown; a
+// program that did not link is never made current, and its owner skips its
+// draws.
 #pragma once
 
 #include "gfx/ShaderSource.hpp"
@@ -19,8 +21,12 @@ public:
                   ShaderSource kind = ShaderSource::File);
     ~ShaderProgram();
 
-    // Skips glUseProgram when this program is already the current one.
+    // Skips glUseProgram when this program is already the current one, or
+    // did not link.
     void use();
+
+    // Both stages built and GL linked them.
+    bool linked() const { return linkedOk; }
 
     // Looked up in GL once per name and program, logged as "name -> location";
     // -1 (no such active uniform) is remembered like any other location.
@@ -37,7 +43,8 @@ public:
 
     GLuint id() const { return programId; }
 
-    // The process-wide record use() consults; not reset when a program dies.
+    // The process-wide record use() consults; back to 0 when the current
+    // program is destroyed.
     static GLuint current() { return currentProgram; }
 
     ShaderProgram(const ShaderProgram&) = delete;
@@ -46,6 +53,7 @@ public:
 private:
     std::map<std::string, GLint> uniformLocations;
     GLuint programId = 0;
+    bool linkedOk = false;
 
     static GLuint currentProgram;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Tarnvel {
@@ -13,8 +14,8 @@ enum class ShaderSource : int32_t {
     String = 1,
 };
 
-// A file that cannot be opened reads as an empty string, silently: a missing
-// shader shows up only as the compiler's complaint about empty source.
-std::string readTextFile(const std::string& path);
+// The file's whole text, or nothing when it cannot be opened or read (a
+// missing file, a folder, a read error). An empty file reads as "".
+std::optional<std::string> readTextFile(const std::string& path);
 
 } // namespace Tarnvel

@@ -1,7 +1,13 @@
 #include "sync/MusicPlayer.hpp"
 
-#include "audio/SoundSystem.hpp"
+#include "audio/LiveOutput.hpp"
+#include "audio/PlacedClock.hpp"
+#include "audio/SpectrumAnalyser.hpp"
+#include "audio/Tune.hpp"
+#include "core/Logger.hpp"
 #include "core/Texception.hpp"
+
+#include <algorithm>
 
 namespace Tarnvel {
 
@@ -19,46 +25,95 @@ MusicPlayer& MusicPlayer::instance()
 
 MusicPlayer::~MusicPlayer()
 {
-    Audio::SoundSystem::freeStream(stream);
-    Audio::SoundSystem::close();
+    clock.reset();
+    tune.reset();
 }
 
-void MusicPlayer::open(const char* path, double bpm, MusicClock clock)
+void MusicPlayer::open(const char* path, double bpm, MusicClock kind)
 {
-    offline = clock == MusicClock::Placed;
-    const bool opened = offline ? Audio::SoundSystem::openOffline(outputRate)
-                                : Audio::SoundSystem::openOutput(outputRate);
-    if (!opened) {
+    if (clock) {
         throw Texception("Fial! BASS!");
     }
-    stream = Audio::SoundSystem::createStream(path);
+    if (kind == MusicClock::Placed) {
+        clock = std::make_unique<Audio::PlacedClock>(outputRate);
+    } else {
+        std::unique_ptr<Audio::LiveOutput> output = Audio::LiveOutput::open(outputRate);
+        if (!output) {
+            throw Texception("Fial! BASS!");
+        }
+        if (!output->fallbackReason().empty()) {
+            Logger::instance().warning("audio: no sound device (%s); playing silently", output->fallbackReason().c_str());
+        }
+        clock = std::move(output);
+    }
+    tune = Audio::Tune::open(path, outputRate);
     rowsPerSecond = bpm / 60.0 * 8.0;
-    if (stream == 0) {
+    if (!tune) {
         throw Texception("Failed to open tune.");
     }
+    clock->load(*tune);
 }
 
 void MusicPlayer::play()
 {
-    Audio::SoundSystem::startOutput();
-    Audio::SoundSystem::playStream(stream);
+    if (tune) {
+        clock->play();
+    }
 }
 
 double MusicPlayer::row()
 {
-    const uint64_t bytes = Audio::SoundSystem::streamPosition(stream);
-    const double seconds = Audio::SoundSystem::bytesToSeconds(stream, bytes);
-    return seconds * rowsPerSecond;
+    return seconds() * rowsPerSecond;
 }
 
 void MusicPlayer::fft(float* out)
 {
-    Audio::SoundSystem::spectrum1024(stream, out);
+    if (tune) {
+        clock->spectrum(out);
+    } else {
+        std::fill(out, out + Audio::SpectrumAnalyser::binCount, 0.0f);
+    }
 }
 
 void MusicPlayer::seek(double seconds)
 {
-    Audio::SoundSystem::placeStream(stream, seconds);
+    if (tune) {
+        clock->seek(seconds);
+    }
+}
+
+void MusicPlayer::pause()
+{
+    if (tune) {
+        clock->pause();
+    }
+}
+
+void MusicPlayer::resume()
+{
+    if (tune) {
+        clock->resume();
+    }
+}
+
+bool MusicPlayer::isPaused() const
+{
+    return tune && clock->paused();
+}
+
+double MusicPlayer::seconds()
+{
+    return tune ? clock->seconds() : 0.0;
+}
+
+double MusicPlayer::lengthSeconds() const
+{
+    return tune ? tune->lengthSeconds() : 0.0;
+}
+
+std::vector<float> MusicPlayer::envelope(int buckets) const
+{
+    return tune ? tune->envelope(buckets) : std::vector<float>();
 }
 
 } // namespace Tarnvel

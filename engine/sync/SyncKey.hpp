@@ -23,7 +23,7 @@ struct SyncKey {
 };
 
 // The track's value at a (fractional) sync row, from keys sorted by ascending,
-// distinct row. Before the first key it is the first key's value, from the
+// distinct row (the loader keeps no others). Before the first key it is the first key's value, from the
 // last key on the last key's value; between keys the earlier key's type
 // shapes the move, and a type other than the four known ones reads 0.0.
 // An empty track (count 0 or less) reads 0.0 everywhere.

@@ -79,6 +79,14 @@ SyncTrackLoad loadSyncTrackFile(const SyncFileHooks& hooks, const char* path, Sy
         std::vector<SyncKey> keys;
         SyncKey key {};
         while (static_cast<int32_t>(keys.size()) < load.declaredCount && readKey(hooks, file, key)) {
+            // Evaluation divides by the distance to the next key: a repeated
+            // or falling row would give infinity or NaN. What came before it
+            // was read soundly and is kept, as for a file cut short.
+            if (!keys.empty() && key.row <= keys.back().row) {
+                load.outOfOrder = true;
+                load.outOfOrderRow = key.row;
+                break;
+            }
             keys.push_back(key);
         }
         if (!keys.empty()) {
@@ -93,6 +101,7 @@ SyncTrackLoad loadSyncTrackFile(const SyncFileHooks& hooks, const char* path, Sy
         record.keys.reset();
         record.keyCount = 0;
         load.keysRead = 0;
+        load.outOfOrder = false;
     }
 
     hooks.closeFile(file);

@@ -29,8 +29,12 @@ struct SyncTrackLoad {
     bool countRead = false;
     // The count as the file states it (low 4 bytes, signed).
     int32_t declaredCount = 0;
-    // Keys all of whose 9 bytes were read; these and only these are kept.
+    // Keys kept: all 9 bytes read, each row above the one before.
     int32_t keysRead = 0;
+    // Key keysRead was read whole but its row, outOfOrderRow, is not above
+    // the row before it; it and every key after it are left out.
+    bool outOfOrder = false;
+    int32_t outOfOrderRow = 0;
 };
 
 // The whole path, however long the name: a cut path could name another file.
@@ -39,7 +43,9 @@ std::string syncTrackPath(const std::string& basePath, const char* name);
 // Fills record's keys from the file at path. The track ends up empty when
 // the file can't be opened, is shorter than the count field or states a
 // count of 0 or less; a file shorter than its count keeps only the keys it
-// holds whole. Memory follows the keys actually read, never the stated count.
+// holds whole, and keys stop before the first whose row is not above the one
+// before it, so the kept rows always rise. Memory follows the keys actually
+// read, never the stated count.
 SyncTrackLoad loadSyncTrackFile(const SyncFileHooks& hooks, const char* path, SyncTrackRecord& record);
 
 // The file bytes for keys (count high bytes zero), as loadSyncTrackFile reads them.

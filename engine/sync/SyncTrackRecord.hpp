@@ -13,7 +13,8 @@ namespace Tarnvel {
 
 struct SyncTrackRecord {
     std::string name;
-    // Sorted by ascending row; null when the track has no keys.
+    // Rows strictly ascending (the loader stops before the first that is
+    // not); null when the track has no keys.
     std::unique_ptr<SyncKey[]> keys;
     int32_t keyCount = 0;
 

@@ -4,27 +4,36 @@
 
 namespace Audio {
 
-PlaybackClock::PlaybackClock(double framesPerSecond, int64_t lengthFrames)
+PlaybackClock::PlaybackClock(double framesPerSecond)
     : framesPerSecond(framesPerSecond)
-    , lengthFrames(lengthFrames)
 {
 }
 
-void PlaybackClock::handed(double now, int64_t frames)
+void PlaybackClock::place(int64_t frame)
 {
-    // The buffer just handed over starts playing once the one before it has
-    // finished, which is now, give or take the device's own latency.
-    anchorFrame = handedTotal;
+    placed = frame;
+    waiting = true;
+    lastHeard = static_cast<double>(frame);
+}
+
+void PlaybackClock::handed(double now, int64_t start, int64_t frames)
+{
+    if (waiting) {
+        if (start != placed) {
+            return;
+        }
+        waiting = false;
+    }
+    anchorFrame = start;
+    anchorEnd = start + frames;
     anchorTime = now;
-    handedTotal += frames;
-    started = true;
 }
 
 double PlaybackClock::heard(double now)
 {
-    if (started) {
+    if (!waiting) {
         double position = static_cast<double>(anchorFrame) + std::max(0.0, now - anchorTime) * framesPerSecond;
-        position = std::min(position, static_cast<double>(std::min(handedTotal, lengthFrames)));
+        position = std::min(position, static_cast<double>(anchorEnd));
         lastHeard = std::max(lastHeard, position);
     }
     return lastHeard;

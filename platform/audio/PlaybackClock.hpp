@@ -1,9 +1,11 @@
 // Audio::PlaybackClock: where the listener is in a tune that an output device
-// takes buffer by buffer. Heard = frames handed to the device minus the buffer
-// it still holds; between two handovers the position runs on at the nominal
-// rate from the last one (a monotonic clock, in seconds), never past what was
-// handed, never past the tune's end, and never backwards. Pure bookkeeping, no
-// locking: its owner serialises the device thread and the reader.
+// takes buffer by buffer. Each handover says at which tune frame the buffer
+// starts; the buffer starts playing as it is handed over (the one before has
+// just finished) and runs on at the nominal rate from there, never past its
+// own end. After place() (a seek, a resume) the position holds at the placed
+// frame until the device takes frames that start there, then runs on; between
+// two placings it never goes backwards. Pure bookkeeping, no locking: its owner
+// serialises the device thread and the reader.
 #pragma once
 
 #include <cstdint>
@@ -12,24 +14,26 @@ namespace Audio {
 
 class PlaybackClock {
 public:
-    PlaybackClock(double framesPerSecond, int64_t lengthFrames);
+    explicit PlaybackClock(double framesPerSecond);
 
-    // At `now` the device took `frames` more frames of the tune, which it
-    // plays after everything handed before.
-    void handed(double now, int64_t frames);
+    // The position is `frame` from now on, until the device plays from there.
+    void place(int64_t frame);
 
-    // Frames heard at `now`; never less than an earlier answer.
+    // At `now` the device took `frames` frames of the tune starting at tune
+    // frame `start`. Handovers from before the last place() that do not start
+    // where it placed are stale and ignored.
+    void handed(double now, int64_t start, int64_t frames);
+
+    // Tune frames heard at `now`.
     double heard(double now);
-
-    int64_t handedFrames() const { return handedTotal; }
 
 private:
     double framesPerSecond;
-    int64_t lengthFrames;
-    int64_t handedTotal = 0;
+    int64_t placed = 0;
+    bool waiting = true;
     int64_t anchorFrame = 0;
+    int64_t anchorEnd = 0;
     double anchorTime = 0.0;
-    bool started = false;
     double lastHeard = 0.0;
 };
 

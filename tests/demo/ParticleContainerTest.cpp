@@ -4,11 +4,13 @@
 #include "support/GlContext.hpp"
 
 #include <GL/glew.h>
+#include <unistd.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,29 @@ TEST_F(ParticleContainerTest, BuildsItsProgramFromTheParticleShadersWithoutError
     for (const char* name : {"M", "V", "P", "iGlobalTime", "particleTex", "fisheye", "colormask"}) {
         EXPECT_NE(glGetUniformLocation(container.shader().id(), name), -1) << name;
     }
+}
+
+// Where ./data/shaders has no particle shaders the program does not link; a
+// draw would splat with whichever program is current, so there is none.
+TEST_F(ParticleContainerTest, WithoutItsShadersTheContainerDrawsNothing)
+{
+    const std::filesystem::path showDir = std::filesystem::current_path();
+    const std::filesystem::path empty = std::filesystem::temp_directory_path()
+        / ("particles-without-shaders-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(empty);
+    std::filesystem::current_path(empty);
+    TestSupport::CapturedOutput out;
+    ParticleContainer container(nullptr);
+    std::filesystem::current_path(showDir);
+    std::filesystem::remove_all(empty);
+    EXPECT_NE(out.text().find("ERROR - Failed to read shader file \"./data/shaders/particle.fs\""),
+              std::string::npos) << out.text();
+    container.addParticle(Particle{0.0f, 0.0f, 0.0f});
+    container.stream();
+
+    DrawRecorder recorder;
+    container.draw();
+    EXPECT_TRUE(DrawRecorder::draws().empty());
 }
 
 TEST_F(ParticleContainerTest, EmptyContainerSetsIdentityMatricesAndDrawsNoInstances)

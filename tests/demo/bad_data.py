@@ -6,8 +6,11 @@ and checks that it fails the way it promises and no worse.
   exception, uncaught: SIGABRT after the run-time prints what(), the log lines
   before it already on standard output.
 - A tune that can't be opened ends it the same way with "Failed to open tune.".
-- A missing or broken shader is logged and the show plays on to exit 0.
-- A missing, short or garbage track reads 0.0 or the keys that were read.
+- A missing, unreadable or broken shader, or a program that does not link,
+  is logged at ERROR (the file, then the program of both files) and the show
+  plays on without that pass to exit 0.
+- A missing, short or garbage track, or one whose rows stop rising, reads
+  0.0 or the keys that were read soundly.
 - A missing or garbage point cloud gives an empty or tolerant cloud.
 No case may die by another signal or hang.
 
@@ -80,6 +83,11 @@ def compile_track(rel, source):
     return apply
 
 
+def keys_file(*keys):
+    """A track file of (row, value, type) keys, in the order given."""
+    return struct.pack("<II", len(keys), 0) + b"".join(struct.pack("<ifb", *key) for key in keys)
+
+
 def both(*steps):
     def apply(data):
         for step in steps:
@@ -88,6 +96,8 @@ def both(*steps):
 
 
 GARBAGE_TEXT = b"this is not a track\n"
+# Each stage compiles; the link finds shade() declared but never defined.
+LINK_FAILS = b"#version 330\nvec4 shade();\nout vec4 color;\nvoid main() { color = shade(); }\n"
 NOISE = bytes(random.Random(11).randrange(256) for _ in range(30000))
 
 
@@ -195,26 +205,35 @@ def tune_log_ends(lines):
     return ["the demo was built"] if "DEBUG - Hello Demo::Demo!" in lines else []
 
 
-def shader_logged(path, errors):
-    """The stage's compile line, `errors` ERROR records (a range) before the
-    program's link line, which comes all the same; no other ERROR record. An
-    ERROR record is GL's info log and may run over several lines."""
+def shader_logged(path, stage_error, reason):
+    """The fragment stage's compile line; then `stage_error` (the start of the
+    one ERROR record the stage gives, None for none; GL's compiler log may run
+    over several lines); then, instead of "Linked.", the program's one ERROR
+    line naming both files with a reason that contains `reason`. No other
+    ERROR record."""
     def check(out, data):
         lines = out.splitlines()
         marker = f"DEBUG - Compiling shader from file {path}"
         if marker not in lines:
             return [f"no {marker!r} line"]
         start = lines.index(marker)
-        if "DEBUG - Linked." not in lines[start:]:
-            return ["no 'Linked.' after the compile line"]
-        end = lines.index("DEBUG - Linked.", start)
-        logged = [l for l in lines[start:end] if l.startswith("ERROR")]
+        program = f"ERROR - Program of {path} and ./data/shaders/trivial.vs not linked: "
+        ends = [i for i in range(start, len(lines)) if lines[i].startswith(program)]
+        if not ends:
+            return [f"no {program!r} line after the compile line"]
+        end = ends[0]
         problems = []
-        if len(logged) not in errors:
-            problems.append(f"{logged!r} between the compile and link lines, "
-                            f"expected {min(errors)} to {max(errors)} ERROR records")
+        if reason not in lines[end][len(program):]:
+            problems.append(f"{lines[end]!r} does not give {reason!r} as the reason")
+        if "DEBUG - Linked." in lines[start:end]:
+            problems.append("'Linked.' logged for the program")
+        logged = [l for l in lines[start:end] if l.startswith("ERROR")]
+        expected = [] if stage_error is None else [stage_error]
+        if len(logged) != len(expected) or not all(l.startswith(e) for l, e in zip(logged, expected)):
+            problems.append(f"{logged!r} between the compile line and the program's line, "
+                            f"expected {expected!r}")
         others = [l for l in lines if l.startswith("ERROR")]
-        if len(others) != len(logged):
+        if len(others) != len(logged) + 1:
             problems.append(f"other ERROR lines: {others!r}")
         return problems
     return check
@@ -268,9 +287,14 @@ CASES = [
      aborts("Tarnvel::TFileException", 'Failed to open file "./data/img/zo-cred.png"',
             image_log_ends("./data/img/zo-cred.png")), None),
     ("missing shader", remove("shaders/bleh.fs"),
-     plays_to_end(shader_logged("./data/shaders/bleh.fs", range(0, 2))), None),
+     plays_to_end(shader_logged("./data/shaders/bleh.fs",
+                                'ERROR - Failed to read shader file "./data/shaders/bleh.fs"',
+                                "the fragment stage did not build")), None),
     ("shader syntax error", insert_syntax_error("shaders/postproc.fs"),
-     plays_to_end(shader_logged("./data/shaders/postproc.fs", range(1, 2))), None),
+     plays_to_end(shader_logged("./data/shaders/postproc.fs", "ERROR - ",
+                                "the fragment stage did not build")), None),
+    ("shader that compiles but does not link", write("shaders/postproc.fs", LINK_FAILS),
+     plays_to_end(shader_logged("./data/shaders/postproc.fs", None, "shade")), None),
     # Without "e" the show runs until the window is closed.
     ("missing end track", remove("science/sync_e.track"), plays_to_end(), 4),
     ("missing camera track", remove("science/sync_fov.track"), plays_to_end(), None),
@@ -279,6 +303,11 @@ CASES = [
      both(compile_track("science/sync_e.track", SHORT_END + "120 5 hold\n"),
           truncate("science/sync_e.track", 8 + 9 * 3 - 4)),
      plays_to_end(track_reads("science/sync_e.track", [0, 100, 200], [0.0, -1.0, -1.0])), None),
+    # The repeated row 96 once made "e" infinite just after it (the show ran
+    # on) and 5 from row 97: the keys before the repeat end the show at 96.
+    ("track with a repeated row",
+     write("science/sync_e.track", keys_file((0, 0.0, 0), (96, -1.0, 1), (96, 5.0, 0))),
+     plays_to_end(track_reads("science/sync_e.track", [0, 96, 96.5, 200], [0.0, -1.0, -1.0, -1.0])), None),
     # "this is " is the count (huge), "not a tr" + "a" one key, "ack\n" too
     # short for a second: the one key's value holds everywhere.
     ("garbage track", write("science/sync_camx.track", GARBAGE_TEXT),

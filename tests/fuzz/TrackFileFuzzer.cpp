@@ -2,9 +2,9 @@
 // device record's file hooks (a fake file over the bytes, so no disk I/O per
 // run) and the track is evaluated at ordinary, fractional, negative and huge
 // rows. Beyond the sanitizers it checks that the loader keeps exactly the
-// whole keys the file holds, decodes them byte for byte, closes what it opens,
-// and that on keys in ascending row order the evaluator agrees with a plain
-// linear-scan evaluation. Built by tests/fuzz/build.
+// whole keys the file holds up to the first row that does not rise, decodes
+// them byte for byte, closes what it opens, and that the evaluator agrees
+// with a plain linear-scan evaluation. Built by tests/fuzz/build.
 #include "sync/SyncDeviceRecord.hpp"
 #include "sync/SyncKey.hpp"
 
@@ -133,27 +133,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(device.getTrack("t") == track, "second request gave another record");
     check(fake.opens == 1 && fake.closes == 1, "file not opened and closed exactly once");
 
-    // Exactly the whole keys the file holds, up to the count it states.
+    // Exactly the whole keys the file holds, up to the count it states and
+    // up to (not including) the first whose row is not above the one before.
     int64_t expected = 0;
     if (size >= 8) {
         const int32_t declared = static_cast<int32_t>(littleEndian32(data));
         expected = std::min<int64_t>(std::max(declared, 0), static_cast<int64_t>((size - 8) / 9));
+        for (int64_t i = 1; i < expected; ++i) {
+            const uint8_t* key = data + 8 + 9 * static_cast<size_t>(i);
+            if (static_cast<int32_t>(littleEndian32(key)) <= static_cast<int32_t>(littleEndian32(key - 9))) {
+                expected = i;
+                break;
+            }
+        }
     }
     check(track->keyCount == expected, "kept key count differs from the whole keys in the file");
     check((track->keys == nullptr) == (track->keyCount == 0), "key array and count disagree");
 
     const SyncKey* keys = track->keys.get();
     const int32_t count = track->keyCount;
-    bool ascending = true;
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* key = data + 8 + 9 * static_cast<size_t>(i);
         check(keys[i].row == static_cast<int32_t>(littleEndian32(key)), "row decoded wrongly");
         const uint32_t bits = littleEndian32(key + 4);
         check(std::memcmp(&keys[i].value, &bits, 4) == 0, "value decoded wrongly");
         check(static_cast<int32_t>(keys[i].type) == static_cast<int8_t>(key[8]), "type not sign-extended");
-        if (i > 0 && keys[i - 1].row >= keys[i].row) {
-            ascending = false;
-        }
     }
 
     // Rows: fixed ones around zero and at the ends of (and beyond) the 32-bit
@@ -171,13 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const double row : rows) {
         const double value = Tarnvel::evaluateSyncKeys(keys, count, row);
-        if (ascending) {
-            const double expectedValue = linearScanValue(keys, count, row);
-            if (!same(value, expectedValue)) {
-                std::fprintf(stderr, "row %.17g: evaluated %.17g, linear scan %.17g\n", row, value,
-                             expectedValue);
-                check(false, "evaluation differs from the linear scan");
-            }
+        const double expectedValue = linearScanValue(keys, count, row);
+        if (!same(value, expectedValue)) {
+            std::fprintf(stderr, "row %.17g: evaluated %.17g, linear scan %.17g\n", row, value,
+                         expectedValue);
+            check(false, "evaluation differs from the linear scan");
         }
     }
     // Not a number: no comparison (no order places it), but it must not fault.

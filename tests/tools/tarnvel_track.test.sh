@@ -44,6 +44,20 @@ cmp -s odd.track odd2.track || fail "dump output did not compile back to identic
 "$T" track dump a.track > a.dump && "$T" track compile a.dump a2.track && cmp -s a.track a2.track \
     || fail "a.track did not round-trip"
 
+# --- a binary file whose rows repeat: the keys before the repeat, one warning ---
+# Keys (0, 1, linear), (4, 2, linear), (4, 3, hold): the repeated row 4 once
+# made eval print -nan at row 4 and inf at 4.5.
+printf '\003\0\0\0\0\0\0\0''\0\0\0\0\0\0\200\077\001''\004\0\0\0\0\0\0\100\001''\004\0\0\0\0\0\100\100\0' \
+    > repeat.track
+"$T" track eval repeat.track 0 2 4 4.5 100 > eval.out 2> err.txt || fail "eval of repeat.track"
+printf '1\n1.5\n2\n2\n2\n' > eval.expected
+cmp -s eval.out eval.expected || { fail "eval of repeat.track"; diff eval.out eval.expected; }
+[ "$(wc -l < err.txt)" -eq 1 ] && grep -q "row 4 follows row 4" err.txt \
+    || fail "eval of repeat.track does not warn once about row 4: $(cat err.txt)"
+"$T" track dump repeat.track > dump.out 2> /dev/null || fail "dump of repeat.track"
+printf '0 1 1\n4 2 1\n' > dump.expected
+cmp -s dump.out dump.expected || { fail "dump of repeat.track"; diff dump.out dump.expected; }
+
 # --- refusals: one line naming the source line, nothing written ---
 printf 'keep me' > kept.track
 refuse() { # what line-number source-text

@@ -36,6 +36,12 @@ Tarnvel::SyncTrackRecord loadTrack(const std::string& path)
     } else if (load.declaredCount < 0) {
         std::fprintf(stderr, "tarnvel: warning: %s states a negative key count (%d); read as an empty track\n",
             path.c_str(), load.declaredCount);
+    } else if (load.outOfOrder) {
+        std::fprintf(stderr,
+            "tarnvel: warning: %s: a key at row %d follows row %d; it and the keys after it are "
+            "ignored (%d of %d kept)\n",
+            path.c_str(), load.outOfOrderRow, record.keys[load.keysRead - 1].row, load.keysRead,
+            load.declaredCount);
     } else if (load.keysRead < load.declaredCount) {
         std::fprintf(stderr, "tarnvel: warning: %s states %d keys but holds %d whole; the rest are ignored\n",
             path.c_str(), load.declaredCount, load.keysRead);

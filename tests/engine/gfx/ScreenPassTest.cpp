@@ -99,44 +99,46 @@ TEST_F(ScreenPassTest, UsingTheProgramBeforeDrawingSwitchesProgramsOnce)
     EXPECT_EQ(useProgram.count(), 1);
 }
 
-TEST_F(ScreenPassTest, BuildsFromTheGivenFragmentShaderAndTrivialVs)
+// A pass whose fragment shader is missing is still built; the log says which
+// file, and the pass is left out: draw() neither draws (with whichever
+// program is current) nor changes the current program.
+TEST_F(ScreenPassTest, BuildsFromTheGivenFragmentShaderAndTrivialVsOrIsLeftOut)
 {
     struct Case {
         const char* name;
         std::string fragmentPath;
-        bool fragmentCompiles;
+        bool fragmentReads;
     };
     const std::vector<Case> cases = {
         {"fragment shader present", dir.write("quarter.fs", kQuarterRed), true},
         {"fragment shader missing", dir.path("missing.fs"), false},
     };
+    ScreenPass other(dir.path("quarter.fs"));
+    Tarnvel::Fbo& target = Tarnvel::createFbo(1, 8, 8, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CapturedOutput out;
         ScreenPass pass(c.fragmentPath);
-        std::vector<std::string> lines;
-        for (const std::string& line : out.lines()) {
-            if (line.rfind("DEBUG - ", 0) == 0) {
-                lines.push_back(line);
-            } else if (line.rfind("ERROR - ", 0) == 0) {
-                lines.push_back("ERROR");
-            }
-        }
         std::vector<std::string> expected = {"DEBUG - Compiling shader from file " + c.fragmentPath};
-        if (!c.fragmentCompiles) {
-            expected.push_back("ERROR");
+        if (!c.fragmentReads) {
+            expected.push_back("ERROR - Failed to read shader file \"" + c.fragmentPath + "\"");
         }
         expected.push_back("DEBUG - Compiling shader from file ./data/shaders/trivial.vs");
-        expected.push_back("DEBUG - Linked.");
-        EXPECT_EQ(lines, expected);
+        expected.push_back(c.fragmentReads ? "DEBUG - Linked."
+                                           : "ERROR - Program of " + c.fragmentPath
+                                   + " and ./data/shaders/trivial.vs not linked: the fragment stage did not build");
+        EXPECT_EQ(out.lines(), expected);
 
-        // Without a fragment stage Mesa's compatibility context still links
-        // (fixed-function colour), so only the log tells the cases apart.
-        EXPECT_NE(glIsProgram(pass.program().id()), GL_FALSE);
-        if (c.fragmentCompiles) {
-            GLint linked = -1;
-            glGetProgramiv(pass.program().id(), GL_LINK_STATUS, &linked);
-            EXPECT_EQ(linked, GL_TRUE);
-        }
+        other.program().use();
+        glClearColor(0, 0, 0, 0);
+        FboStack::push(target);
+        glViewport(0, 0, 8, 8);
+        pass.draw();
+        float red = -1.0f;
+        glReadPixels(4, 4, 1, 1, GL_RED, GL_FLOAT, &red);
+        FboStack::pop(target);
+        EXPECT_NEAR(red, c.fragmentReads ? 0.25f : 0.0f, 0.01f);
+        GLuint expectedCurrent = c.fragmentReads ? pass.program().id() : other.program().id();
+        EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(expectedCurrent));
     }
 }

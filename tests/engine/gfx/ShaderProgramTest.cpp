@@ -39,6 +39,25 @@ const char* const kBrokenVertex = R"(#version 330
 void main() { gl_Position = vec4(1.0) +; }
 )";
 
+// Each stage compiles; only the link can tell they do not fit together.
+const char* const kVertexWritingUv = R"(#version 330
+layout(location = 0) in vec3 position;
+out vec2 uv;
+void main() { uv = position.xy; gl_Position = vec4(position, 1.0); }
+)";
+
+const char* const kFragmentReadingUvAsVec3 = R"(#version 330
+in vec3 uv;
+out vec4 color;
+void main() { color = vec4(uv, 1.0); }
+)";
+
+const char* const kFragmentCallingUndefined = R"(#version 330
+vec4 shade();
+out vec4 color;
+void main() { color = shade(); }
+)";
+
 float uniformValue(const ShaderProgram& program, const char* name)
 {
     float value = -1.0f;
@@ -53,13 +72,23 @@ GLuint boundProgram()
     return static_cast<GLuint>(bound);
 }
 
-// The log with each ERROR line's text (GL's compiler log, which may run over
-// several lines) folded into one marker, so cases can list what they expect.
+// The log with GL's own words folded into markers, so cases can list what
+// they expect: a compile ERROR line (GL's compiler log, which may run over
+// several lines) becomes "<compiler log>", the link log that ends a
+// program's ERROR line "<link log>". The engine's own words stay.
 std::vector<std::string> logShape(CapturedOutput& out)
 {
     std::vector<std::string> shape;
     for (const std::string& line : out.lines()) {
-        if (line.rfind("ERROR - ", 0) == 0) {
+        if (line.rfind("ERROR - Program of ", 0) == 0) {
+            bool stageFailed = line.ends_with("did not build") || line.ends_with("neither stage built");
+            size_t reason = line.find(" not linked: ");
+            shape.push_back(stageFailed || reason == std::string::npos
+                                ? line
+                                : line.substr(0, reason + 13) + "<link log>");
+        } else if (line.rfind("ERROR - Failed to read shader file ", 0) == 0) {
+            shape.push_back(line);
+        } else if (line.rfind("ERROR - ", 0) == 0) {
             shape.push_back(line.size() > 8 ? "ERROR - <compiler log>" : "ERROR - <empty>");
         } else if (line.rfind("DEBUG - ", 0) == 0 || line.rfind("WARNING - ", 0) == 0) {
             shape.push_back(line);
@@ -188,53 +217,109 @@ struct BuildCase {
     std::string vertex;
     ShaderSource kind;
     std::vector<std::string> expectedLog;
+    bool linked;
 };
 
 } // namespace
 
-// Building never throws; whatever goes wrong shows in the log only, and the
-// order of the lines is fixed: fragment stage, vertex stage, "Linked.".
-TEST_F(ShaderProgramTest, BuildLogsEachStageThenLinked)
+// Building never throws; whatever goes wrong shows in the log only, in a fixed
+// order: fragment stage, vertex stage, then "Linked." or one ERROR line for
+// the program naming both sources. A program that did not link is never made
+// current: GL would refuse it and keep drawing with the previous one.
+TEST_F(ShaderProgramTest, BuildLogsEachStageThenTheLinkResult)
 {
     GfxFixtures::TempDir dir;
     std::string vertexFile = dir.write("pass.vs", kVertex);
     std::string fragmentFile = dir.write("tint.fs", kFragment);
     std::string brokenFile = dir.write("broken.fs", kBrokenFragment);
+    std::string emptyFile = dir.write("empty.fs", "");
+    std::string uvVertexFile = dir.write("uv.vs", kVertexWritingUv);
+    std::string uvFragmentFile = dir.write("uv.fs", kFragmentReadingUvAsVec3);
     std::string missingFile = dir.path("missing.fs");
+    std::string folder = dir.path("");
     const std::string internal = "DEBUG - Compiling shader from an internal string";
     auto fromFile = [](const std::string& path) { return "DEBUG - Compiling shader from file " + path; };
+    auto unreadable = [](const std::string& path) { return "ERROR - Failed to read shader file \"" + path + "\""; };
+    auto notLinked = [](const std::string& fragment, const std::string& vertex, const std::string& reason) {
+        return "ERROR - Program of " + fragment + " and " + vertex + " not linked: " + reason;
+    };
+    const std::string strings = "an internal string";
     const std::string error = "ERROR - <compiler log>";
     const std::string linked = "DEBUG - Linked.";
+    const std::string fragmentFailed = "the fragment stage did not build";
+    const std::string linkLog = "<link log>";
 
     const std::vector<BuildCase> cases = {
-        {"strings", kFragment, kVertex, ShaderSource::String, {internal, internal, linked}},
+        {"strings", kFragment, kVertex, ShaderSource::String, {internal, internal, linked}, true},
         {"broken fragment string", kBrokenFragment, kVertex, ShaderSource::String,
-         {internal, error, internal, linked}},
+         {internal, error, internal, notLinked(strings, strings, fragmentFailed)}, false},
         {"broken vertex string", kFragment, kBrokenVertex, ShaderSource::String,
-         {internal, internal, error, linked}},
+         {internal, internal, error, notLinked(strings, strings, "the vertex stage did not build")}, false},
         {"files", fragmentFile, vertexFile, ShaderSource::File,
-         {fromFile(fragmentFile), fromFile(vertexFile), linked}},
+         {fromFile(fragmentFile), fromFile(vertexFile), linked}, true},
         {"broken fragment file", brokenFile, vertexFile, ShaderSource::File,
-         {fromFile(brokenFile), error, fromFile(vertexFile), linked}},
-        // An empty source is what a missing file gives; Mesa rejects it.
+         {fromFile(brokenFile), error, fromFile(vertexFile), notLinked(brokenFile, vertexFile, fragmentFailed)},
+         false},
         {"missing fragment file", missingFile, vertexFile, ShaderSource::File,
-         {fromFile(missingFile), error, fromFile(vertexFile), linked}},
+         {fromFile(missingFile), unreadable(missingFile), fromFile(vertexFile),
+          notLinked(missingFile, vertexFile, fragmentFailed)},
+         false},
+        // A folder opens; only reading it fails.
+        {"missing fragment file, a folder for the vertex file", missingFile, folder, ShaderSource::File,
+         {fromFile(missingFile), unreadable(missingFile), fromFile(folder), unreadable(folder),
+          notLinked(missingFile, folder, "neither stage built")},
+         false},
+        // Read fine, so it is the compiler that complains.
+        {"empty fragment file", emptyFile, vertexFile, ShaderSource::File,
+         {fromFile(emptyFile), error, fromFile(vertexFile), notLinked(emptyFile, vertexFile, fragmentFailed)},
+         false},
+        {"stages that compile but do not fit", uvFragmentFile, uvVertexFile, ShaderSource::File,
+         {fromFile(uvFragmentFile), fromFile(uvVertexFile), notLinked(uvFragmentFile, uvVertexFile, linkLog)},
+         false},
+        {"a function declared but never defined", kFragmentCallingUndefined, kVertex, ShaderSource::String,
+         {internal, internal, notLinked(strings, strings, linkLog)}, false},
         // A string is never taken for a path, even when it names a file.
         {"path given as a string", vertexFile, vertexFile, ShaderSource::String,
-         {internal, error, internal, error, linked}},
+         {internal, error, internal, error, notLinked(strings, strings, "neither stage built")}, false},
     };
+    ShaderProgram previous(kFragment, kVertex, ShaderSource::String);
     for (const BuildCase& c : cases) {
         SCOPED_TRACE(c.name);
+        previous.use();
         CapturedOutput out;
         GLuint id = 0;
         EXPECT_NO_THROW({
             ShaderProgram program(c.fragment, c.vertex, c.kind);
             id = program.id();
             EXPECT_EQ(glIsProgram(id), GL_TRUE);
+            EXPECT_EQ(program.linked(), c.linked);
+            program.use();
+            GLuint expectedCurrent = c.linked ? id : previous.id();
+            EXPECT_EQ(boundProgram(), expectedCurrent);
+            EXPECT_EQ(ShaderProgram::current(), expectedCurrent);
         });
         EXPECT_NE(id, 0u);
         EXPECT_EQ(logShape(out), c.expectedLog);
     }
+}
+
+// The one line carries GL's reason, so the log alone says what to mend.
+TEST_F(ShaderProgramTest, LinkErrorIsOneLineWithGlsLinkLog)
+{
+    GfxFixtures::TempDir dir;
+    std::string vertexFile = dir.write("uv.vs", kVertexWritingUv);
+    std::string fragmentFile = dir.write("uv.fs", kFragmentReadingUvAsVec3);
+    CapturedOutput out;
+    ShaderProgram program(fragmentFile, vertexFile);
+
+    std::vector<std::string> lines = out.lines();
+    ASSERT_EQ(lines.size(), 3u) << out.text();
+    const std::string& error = lines[2];
+    EXPECT_EQ(error.rfind("ERROR - Program of " + fragmentFile + " and " + vertexFile + " not linked: ", 0), 0u)
+        << error;
+    // Mesa's words: the output `uv' declared as vec2, the input as vec3.
+    EXPECT_NE(error.find("uv"), std::string::npos) << error;
+    EXPECT_NE(error.find("vec3"), std::string::npos) << error;
 }
 
 TEST_F(ShaderProgramTest, CompileErrorLineHoldsTheCompilerLog)
@@ -292,8 +377,55 @@ TEST_F(ShaderProgramTest, CompileFailureWithoutLogSaysSoInWords)
                                    "DEBUG - Compiling shader from an internal string",
                                    "ERROR - Shader compile failed and the compiler gave no log",
                                    "DEBUG - Compiling shader from an internal string",
-                                   "DEBUG - Linked.",
+                                   "ERROR - Program of an internal string and an internal string not "
+                                   "linked: the fragment stage did not build",
                                }));
         EXPECT_GE(logBufferSize, 1);
     }
+}
+
+namespace {
+
+GLuint recycledName = 0;
+
+// A driver handing a dead program's name to the next program: Mesa keeps
+// counting upwards within one context, others (and a new context) need not.
+GLuint GLAPIENTRY createProgramWithRecycledName()
+{
+    return recycledName;
+}
+
+// Instead of deleting: empties the program so that it can be built anew.
+void GLAPIENTRY keepProgramAlive(GLuint program)
+{
+    GLuint shaders[4];
+    GLsizei count = 0;
+    glGetAttachedShaders(program, 4, &count, shaders);
+    for (GLsizei i = 0; i < count; ++i) {
+        glDetachShader(program, shaders[i]);
+    }
+}
+
+} // namespace
+
+TEST_F(ShaderProgramTest, ProgramGivenTheNameOfTheDestroyedCurrentOneStillGetsItsUse)
+{
+    {
+        // The program stays real GL-side, so the next one can be linked
+        // under its name.
+        ScopedGlEntry<__glewDeleteProgram> keep(&keepProgramAlive);
+        ShaderProgram dying(kFragment, kVertex, ShaderSource::String);
+        dying.use();
+        recycledName = dying.id();
+    }
+    ScopedGlEntry<__glewCreateProgram> recycle(&createProgramWithRecycledName);
+    ShaderProgram reborn(kFragment, kVertex, ShaderSource::String);
+    ASSERT_EQ(reborn.id(), recycledName);
+    ASSERT_TRUE(reborn.linked());
+
+    GlCallCounter<__glewUseProgram> useProgram;
+    reborn.use();
+    EXPECT_EQ(useProgram.count(), 1);
+    EXPECT_EQ(boundProgram(), reborn.id());
+    EXPECT_EQ(ShaderProgram::current(), reborn.id());
 }

@@ -232,6 +232,61 @@ TEST_F(SyncTrackFileTest, DamagedFilesKeepOnlyWholeKeys)
     }
 }
 
+// Evaluation divides by the distance between neighbouring keys, so a row that
+// repeats or falls gave infinity or NaN ("e" at NaN ends the show). Loading
+// keeps the keys before the first such row, as it keeps the whole keys of a
+// file cut short.
+TEST_F(SyncTrackFileTest, KeysStopBeforeTheFirstRowNotAboveTheOneBefore)
+{
+    struct Key {
+        int32_t row;
+        float value;
+        int8_t type;
+    };
+    struct OrderCase {
+        const char* what;
+        std::vector<Key> keys;
+        int32_t kept;
+        // (row, value) pairs the kept keys give.
+        std::vector<std::pair<double, double>> values;
+    };
+    const int8_t hold = 0;
+    const int8_t linear = 1;
+    const std::vector<OrderCase> cases = {
+        {"a repeated row", {{0, 1, linear}, {4, 2, linear}, {4, 3, hold}}, 2,
+         {{2, 1.5}, {4, 2}, {4.5, 2}, {100, 2}}},
+        {"a falling row, later rows rising again", {{0, 1, linear}, {10, 3, linear}, {5, 9, hold}, {20, 7, hold}},
+         2, {{5, 2}, {7.5, 2.5}, {15, 3}, {25, 3}}},
+        {"the first two rows equal", {{4, 1, linear}, {4, 2, hold}, {8, 3, hold}}, 1,
+         {{0, 1}, {4, 1}, {4.5, 1}, {8, 1}}},
+        {"the second row below the first", {{10, 1, linear}, {-10, 2, hold}}, 1, {{-20, 1}, {0, 1}, {20, 1}}},
+        // Rows are signed: rising through zero is in order.
+        {"negative rows rising", {{-8, 0, linear}, {-4, 4, linear}, {0, 0, hold}}, 3,
+         {{-6, 2}, {-4, 4}, {-2, 2}, {1, 0}}},
+    };
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const OrderCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        Bytes bytes = header(static_cast<uint32_t>(c.keys.size()));
+        for (const Key& key : c.keys) {
+            appendKey(bytes, key.row, key.value, key.type);
+        }
+        std::string name = "order" + std::to_string(i);
+        writeFile(trackPath(name), bytes);
+
+        SyncTrackRecord* track = device.getTrack(name.c_str());
+
+        ASSERT_EQ(track->keyCount, c.kept);
+        for (int32_t k = 0; k < c.kept; ++k) {
+            EXPECT_EQ(track->keys[k].row, c.keys[k].row);
+        }
+        for (const auto& [row, value] : c.values) {
+            EXPECT_EQ(track->valueAt(row), value) << "at row " << row;
+        }
+    }
+}
+
 TEST_F(SyncTrackFileTest, LongNamesOpenTheirWholePathNotACutOne)
 {
     // A deep base path so the whole path passes 259 characters while every

@@ -1,6 +1,8 @@
 // Test tunes made on the spot, with no samples from outside: a sine written as
-// a 16-bit WAV by the code below, then encoded to MP3 by `lame`. The files live
-// in a temporary folder that goes with the object.
+// a 16-bit WAV by the code below, then encoded by `lame` (MP3) or `ffmpeg` (Ogg
+// Vorbis, Opus, FLAC), and a ramp written as a float WAV whose every sample
+// says which frame it is. The files live in a temporary folder that goes with
+// the object.
 #pragma once
 
 #include <cmath>
@@ -56,6 +58,62 @@ public:
         const std::string command = std::string("lame --quiet -b 128 --resample ") + kiloHertz + " '" + wav + "' '" + mp3 + "'";
         return std::system(command.c_str()) == 0 ? mp3 : std::string();
     }
+
+    // The same sine in another format: "mp3", "ogg" (Vorbis), "opus", "flac"
+    // or "wav"; the file name ends in `.extension`; empty on failure.
+    std::string sine(const std::string& name, const std::string& format, int rate, double seconds, double frequency,
+        double amplitude) const
+    {
+        if (format == "mp3") {
+            return sineMp3(name, rate, seconds, frequency, amplitude);
+        }
+        const std::string wav = path(name + ".source.wav");
+        writeSineWav(wav, rate, seconds, frequency, amplitude);
+        const std::string target = path(name + "." + format);
+        if (format == "wav") {
+            std::filesystem::rename(wav, target);
+            return target;
+        }
+        const std::string codec = format == "ogg" ? "libvorbis" : format == "opus" ? "libopus" : "flac";
+        const std::string command = "ffmpeg -loglevel error -y -i '" + wav + "' -c:a " + codec + " '" + target + "'";
+        return std::system(command.c_str()) == 0 ? target : std::string();
+    }
+
+    // `seconds` of 32-bit float stereo at 44.1 kHz whose left sample of frame
+    // n is rampValue(n) and right its negative; written directly, no encoder.
+    std::string rampWav(const std::string& name, double seconds) const
+    {
+        const uint32_t frames = static_cast<uint32_t>(std::lround(seconds * 44100));
+        std::vector<float> samples(static_cast<size_t>(frames) * 2);
+        for (uint32_t n = 0; n < frames; ++n) {
+            samples[n * 2] = rampValue(n);
+            samples[n * 2 + 1] = -rampValue(n);
+        }
+        const std::string target = path(name + ".wav");
+        std::ofstream out(target, std::ios::binary);
+        auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        const uint32_t dataBytes = frames * 8;
+        out.write("RIFF", 4);
+        u32(36 + dataBytes);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(3); // IEEE float
+        u16(2);
+        u32(44100);
+        u32(44100 * 8);
+        u16(8);
+        u16(32);
+        out.write("data", 4);
+        u32(dataBytes);
+        out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+        return target;
+    }
+
+    // Clear of silence from the first frame on, a frame apart by far more than
+    // float rounding.
+    static float rampValue(int64_t frame) { return 0.125f + static_cast<float>(frame) * (1.0f / 1048576.0f); }
+    static double rampFrame(float value) { return (static_cast<double>(value) - 0.125) * 1048576.0; }
 
 private:
     static void writeSineWav(const std::string& target, int rate, double seconds, double frequency, double amplitude)
