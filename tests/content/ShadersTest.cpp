@@ -1,109 +1,34 @@
-// The show's shader files as the scene builds them: every program compiles
-// and links without an ERROR line in the log, and declares every uniform the
-// scene sets on it (a uniform the GLSL compiler dropped because the effect
-// ignores it has location -1, and the scene's log would show "-> -1").
-// Then a few pictures drawn with the pass shaders themselves, checking what
-// the show relies on: finite, opaque output and the neutral settings.
-#include "gfx/ScreenPass.hpp"
-#include "gfx/ShaderProgram.hpp"
-#include "gfx/Texture.hpp"
+// A few pictures drawn with the show's pass shaders themselves, checking what
+// the show relies on: finite, opaque output and the neutral settings. (That
+// every shader file links and declares what the scene sets is
+// LogoSceneTest's, from the scene's own log.)
 #include "gfx/Fbo.hpp"
 #include "gfx/FboStack.hpp"
-#include "support/CapturedOutput.hpp"
+#include "gfx/ScreenPass.hpp"
+#include "gfx/ShaderProgram.hpp"
 #include "support/GlContext.hpp"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 using Tarnvel::ScreenPass;
 using Tarnvel::ShaderProgram;
-using TestSupport::CapturedOutput;
 
 namespace {
-
-struct ProgramCase {
-    std::string fragment;
-    std::string vertex;
-    std::vector<std::string> uniforms;
-};
-
-const std::vector<ProgramCase>& showPrograms()
-{
-    static const std::vector<ProgramCase> cases = {
-        {"bleh.fs", "trivial.vs", {"tex", "sigma", "addconst", "iGlobalTime"}},
-        {"dirblur.fs", "trivial.vs",
-         {"inputtex", "dirtexA", "dirtexB", "dirtexC", "invx", "invy", "wa", "wb", "wc",
-          "logoConst", "titleConst", "credConst", "logoSpecialFade", "textOffx", "textOffy",
-          "zoLogo", "zoTitle", "zoCred"}},
-        {"blender.fs", "trivial.vs", {"iChannel0", "iChannel1", "wmax", "iGlobalTime"}},
-        {"dynamics.fs", "trivial.vs",
-         {"iChannel0", "iChannel1", "iGlobalTime", "iResolution", "rotHiha", "scalHiha"}},
-        {"postproc.fs", "trivial.vs",
-         {"inputtex", "statetex", "foobar", "fftChannel", "fftCoef", "fftScale", "fftMin",
-          "brightness", "silenzer", "distN", "distR", "distSeed", "vhsConst", "iResolution",
-          "iGlobalTime"}},
-        {"particle.fs", "particle.vs",
-         {"M", "V", "P", "iGlobalTime", "particleTex", "fisheye", "colormask"}},
-    };
-    return cases;
-}
-
-std::string path(const std::string& file) { return "./data/shaders/" + file; }
-
-bool hasErrorLine(const std::vector<std::string>& lines)
-{
-    for (const std::string& line : lines) {
-        if (line.rfind("ERROR", 0) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 class ShadersTest : public testing::Test {
 protected:
     void SetUp() override { TestSupport::ensureGlContext(); }
 };
 
+std::string path(const std::string& file) { return "./data/shaders/" + file; }
+
 } // namespace
-
-TEST_F(ShadersTest, EveryShaderFileBelongsToAProgramTheShowBuilds)
-{
-    std::set<std::string> used;
-    for (const ProgramCase& c : showPrograms()) {
-        used.insert(c.fragment);
-        used.insert(c.vertex);
-    }
-    for (const auto& entry : std::filesystem::directory_iterator("./data/shaders")) {
-        EXPECT_TRUE(used.count(entry.path().filename().string()))
-            << entry.path() << " is not built by any program of the show";
-    }
-}
-
-TEST_F(ShadersTest, EveryProgramLinksWithoutErrorAndDeclaresEveryUniformItIsGiven)
-{
-    for (const ProgramCase& c : showPrograms()) {
-        SCOPED_TRACE(c.fragment + " + " + c.vertex);
-        ASSERT_TRUE(std::filesystem::exists(path(c.fragment)));
-        CapturedOutput log;
-        ShaderProgram program(path(c.fragment), path(c.vertex));
-        EXPECT_FALSE(hasErrorLine(log.lines())) << log.text();
-
-        GLint linked = GL_FALSE;
-        glGetProgramiv(program.id(), GL_LINK_STATUS, &linked);
-        EXPECT_EQ(linked, GL_TRUE);
-        for (const std::string& name : c.uniforms) {
-            EXPECT_NE(glGetUniformLocation(program.id(), name.c_str()), -1)
-                << "uniform \"" << name << "\" is not used by " << c.fragment;
-        }
-    }
-}
 
 namespace {
 

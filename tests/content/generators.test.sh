@@ -5,20 +5,21 @@
 # must match byte for byte where they were made, and closely elsewhere: the
 # same ImageMagick on a freshly installed machine draws some edges and blurs
 # slightly differently (seen: an arc's end, antialiased rims), so a picture
-# that differs in bytes passes at a PSNR of 35 dB or more.
+# that differs in bytes passes when compare-pictures generated accepts it
+# (tests/support/PictureComparison.hpp): few pixels off by more than 3
+# levels, and no channel whose lit samples moved one way, so a picture a few
+# percent too dark or tinted still fails.
 set -eu
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 
-# same_picture A B: the two pictures agree to a PSNR of 35 dB or more.
+# same_picture COMMITTED GENERATED: close enough, as generated pictures go.
 same_picture() {
-    psnr=$(compare -metric PSNR "$1" "$2" null: 2>&1) || true
-    case "$psnr" in
-        inf*) return 0 ;;
-        [0-9]*) awk -v p="$psnr" 'BEGIN {exit !(p + 0 >= 35)}' ;;
-        *) return 1 ;;
-    esac
+    close=0
+    verdict=$("$BUILD_DIR/tests/compare-pictures" generated "$1" "$2") || close=$?
+    echo "$(basename "$1") differs in bytes: $verdict"
+    return $close
 }
 
 check() {

@@ -4,11 +4,10 @@
 #include "support/CapturedOutput.hpp"
 #include "support/GlContext.hpp"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -19,14 +18,21 @@ struct Probe {
     bool destroyed = false;
 };
 
-// A scene that takes its time to build, as the real one does while loading.
+// A scene that takes its time to build, as the real one does while loading:
+// with a GL context, it moves the GLFW timer (the frame loop's clock) on by
+// a thousand seconds instead of sleeping, so that a loop that counted the
+// build into the first frame is caught whatever the machine's load.
+constexpr double kBuildSeconds = 1000.0;
+
 class SlowScene : public Tarnvel::Scene {
 public:
-    explicit SlowScene(Probe& probe)
+    explicit SlowScene(Probe& probe, bool moveTimer = true)
         : probe(probe)
     {
         Tarnvel::Logger::instance().debug("building the scene");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (moveTimer) {
+            glfwSetTime(glfwGetTime() + kBuildSeconds);
+        }
     }
     ~SlowScene() override { probe.destroyed = true; }
     void update(double dt) override { probe.updates.push_back(dt); }
@@ -43,7 +49,7 @@ TEST(Demo, GreetsBeforeTheSceneIsBuiltAndDestroysTheWholeScene)
     Probe probe;
     TestSupport::CapturedOutput out;
     {
-        Demo::Demo demo([&probe] { return std::make_unique<SlowScene>(probe); });
+        Demo::Demo demo([&probe] { return std::make_unique<SlowScene>(probe, false); });
         auto lines = out.lines();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0], "DEBUG - Hello Demo::Demo!");
@@ -64,7 +70,7 @@ TEST(FrameLoop, FirstUpdateExcludesSceneBuildingAndLoopStopsWhenEndTrackTurnsNeg
     EXPECT_EQ(tests, 4);
     ASSERT_EQ(probe.updates.size(), 3u);
     EXPECT_EQ(probe.renders, 3);
-    EXPECT_LT(probe.updates[0], 0.2) << "the first frame's dt counted the scene's build time";
+    EXPECT_LT(probe.updates[0], kBuildSeconds / 10) << "the first frame's dt counted the scene's build time";
     for (double dt : probe.updates) {
         EXPECT_GE(dt, 0.0);
     }

@@ -3,6 +3,7 @@
 // music row at which the tracks hold the case's values.
 #include "LogoScene.hpp"
 #include "gfx/FboStack.hpp"
+#include "support/CapturedOutput.hpp"
 #include "support/GlCallCounter.hpp"
 #include "support/GlContext.hpp"
 #include "sync/MusicPlayer.hpp"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,7 +91,15 @@ protected:
         Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
         player.open("./data/selvo_02.mp3", 180.0, Tarnvel::MusicClock::Placed);
         player.play();
+        // The log of the build and of a first frame at every case's row
+        // (between them they set every uniform the scene ever sets: a
+        // program logs each name it looks up, once).
+        TestSupport::CapturedOutput out;
         scene = new Demo::LogoScene;
+        for (size_t i = 0; i < kCaseRows.size(); ++i) {
+            frameAt(i);
+        }
+        firstLog = out.lines();
     }
     static void TearDownTestSuite()
     {
@@ -98,7 +108,7 @@ protected:
     }
 
     // One frame at the case's row.
-    void frameAt(size_t index)
+    static void frameAt(size_t index)
     {
         Tarnvel::MusicPlayer::instance().seek((kCaseRows[index] + 0.5) / 24.0);
         scene->update(1.0 / 60.0);
@@ -120,10 +130,51 @@ protected:
 
     static TrackFolder* folder;
     static Demo::LogoScene* scene;
+    static std::vector<std::string> firstLog;
 };
 
 TrackFolder* LogoSceneTest::folder = nullptr;
 Demo::LogoScene* LogoSceneTest::scene = nullptr;
+std::vector<std::string> LogoSceneTest::firstLog;
+
+// The show's shader files as the scene builds them: every program links,
+// every file of ./data/shaders is built into one, and every uniform the scene
+// sets is declared by the program it sets it on (a uniform the GLSL compiler
+// dropped because the effect ignores it, or a misspelt one, logs
+// "name -> -1"). The names come from the scene itself, so nothing here can
+// drift from it.
+TEST_F(LogoSceneTest, EveryShaderFileLinksAndDeclaresEveryUniformTheSceneSets)
+{
+    const std::string compiling = "DEBUG - Compiling shader from file ";
+    std::set<std::string> built;
+    int lookups = 0;
+    for (const std::string& line : firstLog) {
+        EXPECT_NE(line.rfind("ERROR", 0), 0u) << line;
+        if (line.rfind(compiling, 0) == 0) {
+            built.insert(line.substr(compiling.size()));
+        }
+        if (line.find(" -> ") != std::string::npos) {
+            ++lookups;
+            EXPECT_EQ(line.find(" -> -1"), std::string::npos) << "a uniform the program lacks: " << line;
+        }
+    }
+    EXPECT_GT(lookups, 0) << "no uniform was looked up: is the log captured?";
+    for (const auto& entry : fs::directory_iterator("./data/shaders")) {
+        const std::string path = "./data/shaders/" + entry.path().filename().string();
+        EXPECT_TRUE(built.count(path)) << path << " is not built into any program of the scene";
+    }
+
+    int programs = 0;
+    for (GLuint id = 1; id < 1024; ++id) {
+        if (glIsProgram(id)) {
+            ++programs;
+            GLint linked = GL_FALSE;
+            glGetProgramiv(id, GL_LINK_STATUS, &linked);
+            EXPECT_EQ(linked, GL_TRUE) << "program " << id;
+        }
+    }
+    EXPECT_EQ(programs, 7) << "five passes and two particle containers";
+}
 
 TEST_F(LogoSceneTest, PostProcessUniformsFollowTheirTracks)
 {

@@ -31,10 +31,13 @@ import time
 BIN_DIR, DRIVER = sys.argv[1], sys.argv[2]
 SHOW = os.path.join(BIN_DIR, "kelmiraput")
 TOOL = os.path.join(BIN_DIR, "tarnvel")
-# Every case but one ends at row 96 (4 s of music, which starts before the
-# scene is built): time for the build and some frames on a small screen, with
-# room for a busy machine.
-SHORT_END = "0 0 hold\n96 -1 hold\n"
+# Track "e" of every case never turns negative: a show that plays is ended
+# by the close box CLOSE_AFTER seconds after its first frame began, so it
+# gets frames however long a busy machine takes to build the scene (the
+# music, which starts before the build, would have passed any row set here).
+# Ending by "e" is kelmiraput_end_track's and whole_show's business.
+KEEP_PLAYING = "0 0 hold\n"
+CLOSE_AFTER = 1.0
 RUN_LIMIT = 60  # seconds; the longest normal case takes about 8
 
 
@@ -101,21 +104,23 @@ LINK_FAILS = b"#version 330\nvec4 shade();\nout vec4 color;\nvoid main() { color
 NOISE = bytes(random.Random(11).randrange(256) for _ in range(30000))
 
 
-def run_show(work, close_after=None):
+def run_show(work, close_after):
     """Starts the show in `work`, presses Enter in its dialog and waits for its
-    end. With close_after, the show is expected to keep running: the window's
-    close box is used that many seconds after its first frame."""
+    end. A show that gets to its first frame is expected to keep running: the
+    window's close box is used `close_after` seconds after that frame began.
+    Returns the exit code (None if it hung) and whether the show still ran
+    when the close box was due (None if it never drew a frame)."""
     out = open(os.path.join(work, "show.out"), "w")
     err = open(os.path.join(work, "show.err"), "w")
     show = subprocess.Popen([SHOW], cwd=work, stdout=out, stderr=err)
     subprocess.run(["sh", "-c", '. "$0"; start_show', DRIVER], check=False)
     running_at_close = None
-    if close_after is not None:
-        deadline = time.monotonic() + RUN_LIMIT
-        while show.poll() is None and not first_frame(read(work, "show.out")):
-            if time.monotonic() > deadline:
-                break
-            time.sleep(0.2)
+    deadline = time.monotonic() + RUN_LIMIT
+    while show.poll() is None and not first_frame(read(work, "show.out")):
+        if time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
+    if first_frame(read(work, "show.out")):
         time.sleep(close_after)
         running_at_close = show.poll() is None
         if running_at_close:
@@ -274,7 +279,8 @@ def describe(code):
     return str(code)
 
 
-# (name, what is broken, expectation, seconds to keep running before the close box)
+# (name, what is broken, expectation, seconds from the first frame to the
+# close box if not CLOSE_AFTER)
 CASES = [
     ("intact data", None, plays_to_end(no_error_lines), None),
     ("missing image", remove("img/foo.png"),
@@ -295,19 +301,21 @@ CASES = [
                                 "the fragment stage did not build")), None),
     ("shader that compiles but does not link", write("shaders/postproc.fs", LINK_FAILS),
      plays_to_end(shader_logged("./data/shaders/postproc.fs", None, "shade")), None),
-    # Without "e" the show runs until the window is closed.
+    # Without "e" the show runs until the window is closed: for a while.
     ("missing end track", remove("science/sync_e.track"), plays_to_end(), 4),
     ("missing camera track", remove("science/sync_fov.track"), plays_to_end(), None),
-    # The third key (row 120, value 5) is cut short: the two read keys are used.
+    # The third key (row 120, value -5, which would end the show) is cut
+    # short: the two read keys are used.
     ("truncated track",
-     both(compile_track("science/sync_e.track", SHORT_END + "120 5 hold\n"),
+     both(compile_track("science/sync_e.track", KEEP_PLAYING + "96 2 hold\n120 -5 hold\n"),
           truncate("science/sync_e.track", 8 + 9 * 3 - 4)),
-     plays_to_end(track_reads("science/sync_e.track", [0, 100, 200], [0.0, -1.0, -1.0])), None),
-    # The repeated row 96 once made "e" infinite just after it (the show ran
-    # on) and 5 from row 97: the keys before the repeat end the show at 96.
+     plays_to_end(track_reads("science/sync_e.track", [0, 100, 200], [0.0, 2.0, 2.0])), None),
+    # The repeated row 96 once made "e" infinite just after it and -5 from
+    # row 97, which would end the show before its close box: the keys before
+    # the repeat hold, and the show plays on.
     ("track with a repeated row",
-     write("science/sync_e.track", keys_file((0, 0.0, 0), (96, -1.0, 1), (96, 5.0, 0))),
-     plays_to_end(track_reads("science/sync_e.track", [0, 96, 96.5, 200], [0.0, -1.0, -1.0, -1.0])), None),
+     write("science/sync_e.track", keys_file((0, 0.0, 0), (96, 2.0, 1), (96, -5.0, 0))),
+     plays_to_end(track_reads("science/sync_e.track", [0, 96, 96.5, 200], [0.0, 2.0, 2.0, 2.0])), None),
     # "this is " is the count (huge), "not a tr" + "a" one key, "ack\n" too
     # short for a second: the one key's value holds everywhere.
     ("garbage track", write("science/sync_camx.track", GARBAGE_TEXT),
@@ -333,16 +341,16 @@ def main():
         try:
             data = os.path.join(work, "data")
             shutil.copytree(os.path.join(BIN_DIR, "data"), data)
-            compile_track("science/sync_e.track", SHORT_END)(data)
+            compile_track("science/sync_e.track", KEEP_PLAYING)(data)
             if breakage:
                 breakage(data)
             started = time.monotonic()
-            code, running = run_show(work, close_after)
+            code, running = run_show(work, CLOSE_AFTER if close_after is None else close_after)
             took = time.monotonic() - started
             out, err = read(work, "show.out"), read(work, "show.err")
             problems = expectation(name, code, out, err, data) if code is not None else \
                 [f"still running after {RUN_LIMIT} s"]
-            if close_after is not None and not running:
+            if running is False:
                 problems.append(f"ended by itself before the close box ({describe(code)})")
             status = "ok  " if not problems else "FAIL"
             print(f"{status} {name}: exit {describe(code)} in {took:.1f} s", flush=True)

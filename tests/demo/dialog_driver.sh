@@ -28,6 +28,22 @@ dialog_keys() {
 # start_show: Enter in the setup dialog ("Demo" is its default button).
 start_show() { dialog_keys Return; }
 
+# first_frame LOG PID [SECONDS]: waits until the show whose standard output
+# goes to LOG has begun its first frame (that frame looks up every uniform
+# once, "name -> location"), or has ended, for up to SECONDS (default 120).
+# Fails unless the frame came while the show still runs. Tests that need
+# frames wait for this rather than for a music row or a fixed time, which a
+# busy machine can reach before the scene is even built.
+first_frame() {
+    tries=$(( ${3:-120} * 10 ))
+    while [ "$tries" -gt 0 ] && kill -0 "$2" 2>/dev/null; do
+        grep -q ' -> ' "$1" 2>/dev/null && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
 # close_box WIN: what a window manager sends when the close box is clicked,
 # the WM_DELETE_WINDOW message (Xvfb has no window manager to draw one).
 close_box() {

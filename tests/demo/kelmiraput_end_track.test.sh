@@ -1,8 +1,9 @@
 #!/bin/sh
 # Track "e" ends the show. With "e" negative from row 0, the show starts
 # (dialog, window, context, vertex array) and exits 0 without drawing a single
-# frame: the GL trace holds no buffer swap of the frame loop. A control run with "e" at 0.0 swaps frames
-# until Escape, so the trace check does see frames when there are any.
+# frame: the GL trace holds no buffer swap of the frame loop. A control run
+# with "e" at 0.0 swaps frames until Escape (pressed once its first frame has
+# begun), so the trace check does see frames when there are any.
 set -u
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,7 +26,7 @@ run_show() {
     start_show || { kill $pid; return 1; }
     if [ "$2" = "0" ]; then
         show=$(show_window) || { echo "$1: no Tarnvel window"; kill $pid; return 1; }
-        sleep 2
+        first_frame "$1.log" $pid || { echo "$1: no frame began"; kill $pid 2>/dev/null; return 1; }
         xdotool windowfocus --sync "$show" 2>/dev/null || true
         xdotool key Escape
     fi

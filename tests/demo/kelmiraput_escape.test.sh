@@ -20,7 +20,7 @@ for i in $(seq 1 300); do
     sleep 0.1
 done
 if [ -z "$win" ]; then echo "no window titled Tarnvel"; kill $pid; exit 1; fi
-sleep 1
+first_frame "$1" $pid || { echo "no frame began"; kill $pid 2>/dev/null; exit 1; }
 geometry=$(xdotool getwindowgeometry "$win" | grep Geometry | awk '{print $2}')
 echo "geometry $geometry"
 kill -0 $pid || { echo "exited before Escape"; exit 1; }

@@ -1,12 +1,7 @@
 #!/bin/sh
 # Fuzzes the point-cloud reader for 20 seconds (see
-# tests/fuzz/PointCloudFuzzer.cpp); passes with a note when clang++-14 or its
-# fuzzer runtime is not installed.
-set -u
-status=0
-"$SOURCE_DIR/tests/fuzz/run" point_cloud 20 "$BUILD_DIR/fuzz" || status=$?
-if [ "$status" = 77 ]; then
-    echo "SKIPPED: no clang++-14 with libFuzzer"
-    exit 0
-fi
-exit "$status"
+# tests/fuzz/PointCloudFuzzer.cpp) from a fixed seed, so that a
+# failure here reproduces with `FUZZ_SEED=1 tests/fuzz/run point_cloud 20`.
+# Without clang++-14 or its fuzzer runtime it exits 77, which CTest reports
+# as skipped (SKIP_RETURN_CODE), not as passed.
+FUZZ_SEED=1 exec "$SOURCE_DIR/tests/fuzz/run" point_cloud 20 "$BUILD_DIR/fuzz"

@@ -1,9 +1,12 @@
 #!/bin/sh
 # Golden frames: the show captured from its start at a small size must still
-# look like the references in golden/ (PSNR at least GOLDEN_MIN_PSNR dB), so
-# a change that alters the picture is seen; golden/regenerate updates them on
-# purpose. Determinism: a second capture of the same rows (through --row
-# --png this time) gives the very same pixels as the first.
+# look like the references in golden/, so a change that alters the picture is
+# seen; golden/regenerate updates them on purpose. "Look like" is
+# compare-pictures golden (tests/support/PictureComparison.hpp): few pixels
+# off by more than 3 levels, and no channel whose lit samples moved one way,
+# so a pass a few percent too bright or tinted fails even in a dark frame.
+# Determinism: a second capture of the same rows (through --row --png this
+# time) gives the very same pixels as the first.
 set -u
 . "$SOURCE_DIR/tests/tools/golden/frames.conf"
 C="$BIN_DIR/kelmiraput-capture"
@@ -21,12 +24,10 @@ for row in $GOLDEN_ROWS; do [ "$row" -gt "$last" ] && last=$row; done
 frame() { echo "$work/frames/$(printf 'frame-%06d.png' "$1")"; }
 
 for row in $GOLDEN_ROWS; do
-    # ImageMagick prints the PSNR on stderr ("inf" for equal pictures) and
-    # exits 1 when the pictures differ at all.
-    psnr=$(compare -metric PSNR "$golden/row-$row.png" "$(frame "$row")" null: 2>&1)
-    echo "row $row: PSNR $psnr dB"
-    if ! echo "$psnr" | awk -v min="$GOLDEN_MIN_PSNR" '$1 == "inf" || ($1 + 0 >= min && $1 ~ /^[0-9.]+$/) {ok = 1} END {exit !ok}'; then
-        fail "row $row differs from its reference (PSNR $psnr, need $GOLDEN_MIN_PSNR): see tests/tools/golden/regenerate"
+    if verdict=$("$BUILD_DIR/tests/compare-pictures" golden "$golden/row-$row.png" "$(frame "$row")"); then
+        echo "row $row: $verdict"
+    else
+        fail "row $row differs from its reference ($verdict): see tests/tools/golden/regenerate"
         cp "$(frame "$row")" "/tmp/capture-golden-row-$row.png" && echo "      the new frame: /tmp/capture-golden-row-$row.png"
     fi
 done

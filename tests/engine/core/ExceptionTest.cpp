@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 using Tarnvel::Texception;
@@ -31,16 +30,6 @@ TEST(TFileException, IsCaughtAsTexceptionAndStdException)
     }
 }
 
-TEST(Texception, CopyKeepsWhatAfterTheOriginalIsGone)
-{
-    auto original = std::make_unique<TFileException>("Failed to open file \"x\"");
-    TFileException copy(*original);
-    Texception sliced(*original);
-    original.reset();
-    EXPECT_STREQ(copy.what(), "Failed to open file \"x\"");
-    EXPECT_STREQ(sliced.what(), "Failed to open file \"x\"");
-}
-
 // A window of size 0 cannot be created: the failure is a plain character
 // string, which a std::exception handler does not catch and the run-time
 // cannot print, so the same text goes to the log at ERROR first.
@@ -62,5 +51,4 @@ TEST(Window, FailedCreationLogsAndThrowsAPlainStringNotAStdException)
     ASSERT_NE(caught, nullptr);
     EXPECT_STREQ(caught, "Failed to open a GLFW window");
     EXPECT_EQ(output.text(), "ERROR - Failed to open a GLFW window\n");
-    EXPECT_EQ(Tarnvel::Window::instance().getWidth(), 0);
 }

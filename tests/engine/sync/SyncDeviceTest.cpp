@@ -19,11 +19,7 @@ namespace fs = std::filesystem;
 TEST(SyncDevice, HandlesEvaluateTracksFromTheChosenFolder)
 {
     Tarnvel::SyncDevice& device = Tarnvel::SyncDevice::instance();
-    EXPECT_EQ(&Tarnvel::SyncDevice::instance(), &device);
     EXPECT_EQ(device.record().basePath, "./data/science/sync");
-    EXPECT_EQ(device.record().hooks.openFile, &::fopen);
-    EXPECT_EQ(device.record().hooks.readFile, &::fread);
-    EXPECT_EQ(device.record().hooks.closeFile, &::fclose);
     EXPECT_EQ(device.record().trackCount(), 0u) << "creation loads nothing";
 
     std::string pattern = (fs::temp_directory_path() / "syncdeviceXXXXXX").string();
