@@ -5,8 +5,8 @@
 
 namespace Demo {
 
-Demo::Demo()
-    : Demo([] { return std::make_unique<LogoScene>(); })
+Demo::Demo(const Tarnvel::DataRoot& dataRoot)
+    : Demo([&dataRoot] { return std::make_unique<LogoScene>(dataRoot); })
 {
 }
 

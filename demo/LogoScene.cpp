@@ -1,6 +1,7 @@
 #include "LogoScene.hpp"
 
 #include "PointCloudReader.hpp"
+#include "core/Texception.hpp"
 #include "core/Window.hpp"
 #include "gfx/FboStack.hpp"
 #include "sync/MusicPlayer.hpp"
@@ -73,27 +74,31 @@ int spectrumBin(double coefficient)
     return static_cast<int>(coefficient);
 }
 
-void bindToUnit(Tarnvel::Texture& texture, unsigned unit)
+float windowWidth()
 {
-    texture.activate(unit);
-    texture.bind();
+    return static_cast<float>(Tarnvel::Window::instance().getWidth());
+}
+
+float windowHeight()
+{
+    return static_cast<float>(Tarnvel::Window::instance().getHeight());
 }
 
 } // namespace
 
-LogoScene::LogoScene()
+LogoScene::LogoScene(const Tarnvel::DataRoot& dataRoot)
     : time(0.0f)
     , spectrum(new float[512])
-    , particleTexture("./data/img/foo.png", GL_TEXTURE_2D, true)
-    , splashA("./data/img/splasha.png", GL_TEXTURE_2D, true)
-    , splashB("./data/img/splashb.png", GL_TEXTURE_2D, true)
-    , splashC("./data/img/splashc.png", GL_TEXTURE_2D, true)
-    , logoTexture("./data/img/zo-logo.png", GL_TEXTURE_2D, true)
-    , titleTexture("./data/img/zo-title.png", GL_TEXTURE_2D, true)
-    , credTexture("./data/img/zo-cred.png", GL_TEXTURE_2D, true)
+    , particleTexture(dataRoot.path("img/foo.png").c_str(), GL_TEXTURE_2D, true)
+    , splashA(dataRoot.path("img/splasha.png").c_str(), GL_TEXTURE_2D, true)
+    , splashB(dataRoot.path("img/splashb.png").c_str(), GL_TEXTURE_2D, true)
+    , splashC(dataRoot.path("img/splashc.png").c_str(), GL_TEXTURE_2D, true)
+    , logoTexture(dataRoot.path("img/zo-logo.png").c_str(), GL_TEXTURE_2D, true)
+    , titleTexture(dataRoot.path("img/zo-title.png").c_str(), GL_TEXTURE_2D, true)
+    , credTexture(dataRoot.path("img/zo-cred.png").c_str(), GL_TEXTURE_2D, true)
     , spectrumTexture(GL_TEXTURE_2D)
-    , joohParticles(&particleTexture)
-    , miesParticles(&particleTexture)
+    , joohParticles(&particleTexture, dataRoot)
+    , miesParticles(&particleTexture, dataRoot)
     , camx("camx")
     , camy("camy")
     , camz("camz")
@@ -133,14 +138,15 @@ LogoScene::LogoScene()
     , dirBlurFbo(windowSizedFbo())
     , stateFbo{&windowSizedFbo(), &windowSizedFbo()}
     , blendFbo(windowSizedFbo())
-    , blenderPass("./data/shaders/blender.fs")
-    , dynamicsPass("./data/shaders/dynamics.fs")
-    , blehPass("./data/shaders/bleh.fs")
-    , dirBlurPass("./data/shaders/dirblur.fs")
-    , postProcPass("./data/shaders/postproc.fs")
+    , blenderPass(dataRoot.path("shaders/blender.fs"), dataRoot)
+    , dynamicsPass(dataRoot.path("shaders/dynamics.fs"), dataRoot)
+    , blehPass(dataRoot.path("shaders/bleh.fs"), dataRoot)
+    , dirBlurPass(dataRoot.path("shaders/dirblur.fs"), dataRoot)
+    , postProcPass(dataRoot.path("shaders/postproc.fs"), dataRoot)
+    , passTable(buildPasses())
 {
-    std::vector<Point> joohPoints = loadPoints("./data/raw/jooh.txt");
-    std::vector<Point> miesPoints = loadPoints("./data/raw/mies5k.txt");
+    std::vector<Point> joohPoints = loadPoints(dataRoot.path("raw/jooh.txt").c_str());
+    std::vector<Point> miesPoints = loadPoints(dataRoot.path("raw/mies5k.txt").c_str());
 
     for (const Point& p : joohPoints) {
         joohParticles.addParticle(Particle{p.x * 25.0f, p.y * 25.0f, p.z * 25.0f});
@@ -175,14 +181,27 @@ long LogoScene::renderCount()
     return renderCounter;
 }
 
-Tarnvel::Fbo& LogoScene::currentStateFbo() const
+Tarnvel::Fbo& LogoScene::framebuffer(Frame role) const
 {
-    return *stateFbo[renderCounter % 2 == 1 ? 0 : 1];
-}
-
-Tarnvel::Fbo& LogoScene::previousStateFbo() const
-{
-    return *stateFbo[renderCounter % 2 == 1 ? 1 : 0];
+    // Odd frames (the first is 1) write the state framebuffer made first.
+    const bool odd = renderCounter % 2 == 1;
+    switch (role) {
+    case Frame::Particles:
+        return particleFbo;
+    case Frame::Blur:
+        return blurFbo;
+    case Frame::DirBlur:
+        return dirBlurFbo;
+    case Frame::Blend:
+        return blendFbo;
+    case Frame::CurrentState:
+        return *stateFbo[odd ? 0 : 1];
+    case Frame::PreviousState:
+        return *stateFbo[odd ? 1 : 0];
+    case Frame::Window:
+        break;
+    }
+    throw Tarnvel::Texception("The window has no framebuffer object of the scene");
 }
 
 void LogoScene::update(double dt)
@@ -231,30 +250,109 @@ void LogoScene::update(double dt)
     glGenerateMipmap(GL_TEXTURE_2D);
 }
 
-void LogoScene::render()
+std::vector<LogoScene::Pass> LogoScene::buildPasses()
 {
-    ++renderCounter;
-    Tarnvel::Fbo& current = currentStateFbo();
-    Tarnvel::Fbo& previous = previousStateFbo();
-    const float width = static_cast<float>(Tarnvel::Window::instance().getWidth());
-    const float height = static_cast<float>(Tarnvel::Window::instance().getHeight());
-    const glm::mat4 identity(1.0f);
+    // Sources of the uniforms: the tracks, the scene clock, the spectrum and
+    // the window's size, read anew every frame.
+    auto track = [](Tarnvel::SyncTrack& t) { return std::function<float()>([&t] { return asFloat(t.value()); }); };
+    auto constant = [](float x) { return std::function<float()>([x] { return x; }); };
+    auto unit = [](int u) { return std::function<int()>([u] { return u; }); };
+    auto sceneTime = std::function<float()>([this] { return time; });
+    auto resolution = std::function<glm::vec2()>([] { return glm::vec2(windowWidth(), windowHeight()); });
+    using Steps = std::vector<std::variant<Input, Uniform>>;
 
-    const double s = bgParticleScale.value();
-
-    // Pushing clears every target of the frame; the previous state keeps its
-    // image.
-    Tarnvel::FboStack::push(current);
-    Tarnvel::FboStack::push(blendFbo);
-    Tarnvel::FboStack::push(dirBlurFbo);
-    Tarnvel::FboStack::push(blurFbo);
-    Tarnvel::FboStack::push(particleFbo);
-
+    std::vector<Pass> table;
     // Particles, splatted additively: an enlarged tinted copy of the main
     // cloud as background, the cloud itself, and the figure while shown.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    bindToUnit(particleTexture, 1);
+    table.push_back({"particles", Frame::Particles, nullptr, Blend::Additive,
+                     Steps{Input{&particleTexture, 1, nullptr, true}},
+                     [this] { drawParticles(); }});
+    table.push_back({"bleh", Frame::Blur, &blehPass.program(), Blend::Off,
+                     Steps{Input{Frame::Particles, 1, "tex", true},
+                           Uniform{"sigma", std::function<float()>([this] {
+                               return asFloat(sigma.value() / static_cast<double>(windowWidth()));
+                           })},
+                           Uniform{"addconst", track(addconst)},
+                           Uniform{"iGlobalTime", sceneTime}},
+                     [this] { blehPass.draw(); }});
+    // Directional blur with the splash, logo, title and credit images.
+    table.push_back({"dirblur", Frame::DirBlur, &dirBlurPass.program(), Blend::Keep,
+                     Steps{Input{Frame::Blur, 0, "inputtex"},
+                           Input{&splashA, 1, "dirtexA"},
+                           Input{&splashB, 2, "dirtexB"},
+                           Input{&splashC, 3, "dirtexC"},
+                           Uniform{"invx", std::function<float()>([] {
+                               return asFloat(4.0 / static_cast<double>(windowWidth()));
+                           })},
+                           Uniform{"invy", std::function<float()>([] {
+                               return asFloat(4.0 / static_cast<double>(windowHeight()));
+                           })},
+                           Uniform{"wa", constant(0.25f)},
+                           Uniform{"wb", constant(1.25f)},
+                           Uniform{"wc", constant(0.5f)},
+                           Uniform{"logoConst", track(logoConst)},
+                           Uniform{"titleConst", track(titleConst)},
+                           Uniform{"credConst", track(credConst)},
+                           Uniform{"logoSpecialFade", track(logoSpecialFade)},
+                           Uniform{"textOffx", track(textOffx)},
+                           Uniform{"textOffy", track(textOffy)},
+                           Input{&logoTexture, 21, "zoLogo"},
+                           Input{&titleTexture, 22, "zoTitle"},
+                           Input{&credTexture, 23, "zoCred"}},
+                     [this] { dirBlurPass.draw(); }});
+    // Blend with the previous state.
+    table.push_back({"blender", Frame::Blend, &blenderPass.program(), Blend::Off,
+                     Steps{Input{Frame::DirBlur, 1, nullptr},
+                           Input{Frame::PreviousState, 2, nullptr},
+                           Uniform{"iChannel0", unit(1)},
+                           Uniform{"iChannel1", unit(2)},
+                           Uniform{"wmax", track(wmax)},
+                           Uniform{"iGlobalTime", sceneTime}},
+                     [this] { blenderPass.draw(); }});
+    // Feedback into this frame's state.
+    table.push_back({"dynamics", Frame::CurrentState, &dynamicsPass.program(), Blend::Keep,
+                     Steps{Input{Frame::Blend, 1, "iChannel0"},
+                           Input{Frame::PreviousState, 2, "iChannel1"},
+                           Uniform{"iGlobalTime", sceneTime},
+                           Uniform{"iResolution", resolution},
+                           Uniform{"rotHiha", track(rotc)},
+                           Uniform{"scalHiha", track(scalc)}},
+                     [this] { dynamicsPass.draw(); }});
+    // Post-processing into the window.
+    table.push_back({"postproc", Frame::Window, &postProcPass.program(), Blend::Off,
+                     Steps{Input{Frame::Blend, 1, "inputtex"},
+                           Input{Frame::CurrentState, 2, "statetex"},
+                           Uniform{"foobar", std::function<int()>([this] { return VARIT.value() > 0.5 ? 1 : 0; })},
+                           Uniform{"fftChannel", std::function<float()>([this] {
+                               return spectrum[spectrumBin(fftCoef.value())];
+                           })},
+                           Uniform{"fftCoef", track(fftCoef)},
+                           Uniform{"fftScale", track(fftScale)},
+                           Uniform{"fftMin", track(fftMin)},
+                           Uniform{"brightness", track(brightness)},
+                           Uniform{"silenzer", track(GA)},
+                           Uniform{"distN", track(distN)},
+                           Uniform{"distR", track(distR)},
+                           Uniform{"distSeed", track(distSeed)},
+                           Uniform{"vhsConst", track(vhsConst)},
+                           Uniform{"iResolution", resolution},
+                           Uniform{"iGlobalTime", sceneTime}},
+                     [this] { postProcPass.draw(); }});
+    return table;
+}
+
+Tarnvel::Texture& LogoScene::inputTexture(const Input& input) const
+{
+    if (const auto* role = std::get_if<Frame>(&input.texture)) {
+        return framebuffer(*role).texture(0);
+    }
+    return *std::get<Tarnvel::Texture*>(input.texture);
+}
+
+void LogoScene::drawParticles()
+{
+    const glm::mat4 identity(1.0f);
+    const double s = backgroundScale;
 
     Tarnvel::ShaderProgram& joohShader = joohParticles.shader();
     joohShader.use();
@@ -276,103 +374,70 @@ void LogoScene::render()
         miesParticles.setModel(identity);
         miesParticles.draw();
     }
+}
 
-    particleTexture.unbind();
-    Tarnvel::FboStack::pop(particleFbo);
+void LogoScene::runPass(const Pass& pass)
+{
+    switch (pass.blend) {
+    case Blend::Additive:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    case Blend::Off:
+        glDisable(GL_BLEND);
+        break;
+    case Blend::Keep:
+        break;
+    }
+    if (pass.program) {
+        pass.program->use();
+    }
+    for (const auto& step : pass.steps) {
+        if (const auto* input = std::get_if<Input>(&step)) {
+            Tarnvel::Texture& texture = inputTexture(*input);
+            texture.activate(input->unit);
+            texture.bind();
+            if (input->sampler) {
+                pass.program->setUniform1i(input->sampler, static_cast<int>(input->unit));
+            }
+            continue;
+        }
+        const Uniform& uniform = std::get<Uniform>(step);
+        if (const auto* f = std::get_if<std::function<float()>>(&uniform.value)) {
+            pass.program->setUniform1f(uniform.name, (*f)());
+        } else if (const auto* i = std::get_if<std::function<int()>>(&uniform.value)) {
+            pass.program->setUniform1i(uniform.name, (*i)());
+        } else {
+            const glm::vec2 v = std::get<std::function<glm::vec2()>>(uniform.value)();
+            pass.program->setUniform2f(uniform.name, v.x, v.y);
+        }
+    }
+    pass.draw();
+    for (const auto& step : pass.steps) {
+        if (const auto* input = std::get_if<Input>(&step); input && input->unbindAfterDraw) {
+            inputTexture(*input).unbind();
+        }
+    }
+    if (pass.target != Frame::Window) {
+        Tarnvel::FboStack::pop(framebuffer(pass.target));
+    }
+}
 
-    // Blur.
-    glDisable(GL_BLEND);
-    Tarnvel::ShaderProgram& bleh = blehPass.program();
-    bleh.use();
-    bindToUnit(particleFbo.texture(0), 1);
-    bleh.setUniform1i("tex", 1);
-    bleh.setUniform1f("sigma", asFloat(sigma.value() / static_cast<double>(width)));
-    bleh.setUniform1f("addconst", asFloat(addconst.value()));
-    bleh.setUniform1f("iGlobalTime", time);
-    blehPass.draw();
-    particleFbo.texture(0).unbind();
-    Tarnvel::FboStack::pop(blurFbo);
+void LogoScene::render()
+{
+    ++renderCounter;
+    backgroundScale = bgParticleScale.value();
 
-    // Directional blur with the splash, logo, title and credit images.
-    Tarnvel::ShaderProgram& dirBlur = dirBlurPass.program();
-    dirBlur.use();
-    bindToUnit(blurFbo.texture(0), 0);
-    dirBlur.setUniform1i("inputtex", 0);
-    bindToUnit(splashA, 1);
-    dirBlur.setUniform1i("dirtexA", 1);
-    bindToUnit(splashB, 2);
-    dirBlur.setUniform1i("dirtexB", 2);
-    bindToUnit(splashC, 3);
-    dirBlur.setUniform1i("dirtexC", 3);
-    dirBlur.setUniform1f("invx", asFloat(4.0 / static_cast<double>(width)));
-    dirBlur.setUniform1f("invy", asFloat(4.0 / static_cast<double>(height)));
-    dirBlur.setUniform1f("wa", 0.25f);
-    dirBlur.setUniform1f("wb", 1.25f);
-    dirBlur.setUniform1f("wc", 0.5f);
-    dirBlur.setUniform1f("logoConst", asFloat(logoConst.value()));
-    dirBlur.setUniform1f("titleConst", asFloat(titleConst.value()));
-    dirBlur.setUniform1f("credConst", asFloat(credConst.value()));
-    dirBlur.setUniform1f("logoSpecialFade", asFloat(logoSpecialFade.value()));
-    dirBlur.setUniform1f("textOffx", asFloat(textOffx.value()));
-    dirBlur.setUniform1f("textOffy", asFloat(textOffy.value()));
-    bindToUnit(logoTexture, 21);
-    dirBlur.setUniform1i("zoLogo", 21);
-    bindToUnit(titleTexture, 22);
-    dirBlur.setUniform1i("zoTitle", 22);
-    bindToUnit(credTexture, 23);
-    dirBlur.setUniform1i("zoCred", 23);
-    dirBlurPass.draw();
-    Tarnvel::FboStack::pop(dirBlurFbo);
-
-    // Blend with the previous state.
-    glDisable(GL_BLEND);
-    Tarnvel::ShaderProgram& blender = blenderPass.program();
-    blender.use();
-    bindToUnit(dirBlurFbo.texture(0), 1);
-    bindToUnit(previous.texture(0), 2);
-    blender.setUniform1i("iChannel0", 1);
-    blender.setUniform1i("iChannel1", 2);
-    blender.setUniform1f("wmax", asFloat(wmax.value()));
-    blender.setUniform1f("iGlobalTime", time);
-    blenderPass.draw();
-    Tarnvel::FboStack::pop(blendFbo);
-
-    // Feedback into this frame's state.
-    Tarnvel::ShaderProgram& dynamics = dynamicsPass.program();
-    dynamics.use();
-    bindToUnit(blendFbo.texture(0), 1);
-    dynamics.setUniform1i("iChannel0", 1);
-    bindToUnit(previous.texture(0), 2);
-    dynamics.setUniform1i("iChannel1", 2);
-    dynamics.setUniform1f("iGlobalTime", time);
-    dynamics.setUniform2f("iResolution", width, height);
-    dynamics.setUniform1f("rotHiha", asFloat(rotc.value()));
-    dynamics.setUniform1f("scalHiha", asFloat(scalc.value()));
-    dynamicsPass.draw();
-    Tarnvel::FboStack::pop(current);
-
-    // Post-processing into the window.
-    glDisable(GL_BLEND);
-    Tarnvel::ShaderProgram& postProc = postProcPass.program();
-    postProc.use();
-    bindToUnit(blendFbo.texture(0), 1);
-    postProc.setUniform1i("inputtex", 1);
-    bindToUnit(current.texture(0), 2);
-    postProc.setUniform1i("statetex", 2);
-    postProc.setUniform1i("foobar", VARIT.value() > 0.5 ? 1 : 0);
-    postProc.setUniform1f("fftChannel", spectrum[spectrumBin(fftCoef.value())]);
-    postProc.setUniform1f("fftCoef", asFloat(fftCoef.value()));
-    postProc.setUniform1f("fftScale", asFloat(fftScale.value()));
-    postProc.setUniform1f("fftMin", asFloat(fftMin.value()));
-    postProc.setUniform1f("brightness", asFloat(brightness.value()));
-    postProc.setUniform1f("silenzer", asFloat(GA.value()));
-    postProc.setUniform1f("distN", asFloat(distN.value()));
-    postProc.setUniform1f("distR", asFloat(distR.value()));
-    postProc.setUniform1f("distSeed", asFloat(distSeed.value()));
-    postProc.setUniform1f("vhsConst", asFloat(vhsConst.value()));
-    postProc.setUniform2f("iResolution", width, height);
-    postProc.setUniform1f("iGlobalTime", time);
-    postProcPass.draw();
+    // Pushing clears every target of the frame (the last pass's first, so
+    // that the first pass's ends on top); the previous state keeps its image.
+    for (auto pass = passTable.rbegin(); pass != passTable.rend(); ++pass) {
+        if (pass->target != Frame::Window) {
+            Tarnvel::FboStack::push(framebuffer(pass->target));
+        }
+    }
+    for (const Pass& pass : passTable) {
+        runPass(pass);
+    }
 }
 
 } // namespace Demo

@@ -9,6 +9,7 @@
 
 #include "ParticleContainer.hpp"
 #include "Point.hpp"
+#include "core/DataRoot.hpp"
 #include "core/Scene.hpp"
 #include "gfx/Fbo.hpp"
 #include "gfx/ScreenPass.hpp"
@@ -17,14 +18,50 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace Demo {
 
 class LogoScene : public Tarnvel::Scene {
 public:
-    LogoScene();
+    // The framebuffers of a frame, by the role they play in it. The two state
+    // framebuffers swap roles every frame.
+    enum class Frame { Particles, Blur, DirBlur, Blend, CurrentState, PreviousState, Window };
+    enum class Blend { Keep, Additive, Off };
+
+    // A texture a pass reads: bound on unit (activate, then bind), with the
+    // sampler uniform that reads it set to the unit right after, unless
+    // sampler is null (the pass then sets it among its uniforms).
+    struct Input {
+        std::variant<Tarnvel::Texture*, Frame> texture;
+        unsigned unit;
+        const char* sampler;
+        bool unbindAfterDraw = false;
+    };
+    // A uniform set by name on the pass's program, from its source.
+    struct Uniform {
+        const char* name;
+        std::variant<std::function<float()>, std::function<int()>, std::function<glm::vec2()>> value;
+    };
+    // One pass of the frame: blend state, program, then its inputs and
+    // uniforms in the order listed, the draw, the unbinds, and the pop of its
+    // target. Passes without a program (the particles) make their programs
+    // current in draw.
+    struct Pass {
+        const char* name;
+        Frame target;
+        Tarnvel::ShaderProgram* program;
+        Blend blend;
+        std::vector<std::variant<Input, Uniform>> steps;
+        std::function<void()> draw;
+    };
+
+    // Reads every file below dataRoot (img/, shaders/, raw/); the tracks come
+    // from the sync device, which has a root of its own.
+    explicit LogoScene(const Tarnvel::DataRoot& dataRoot = Tarnvel::DataRoot());
     ~LogoScene() override;
 
     LogoScene(const LogoScene&) = delete;
@@ -35,20 +72,22 @@ public:
 
     static std::vector<Point> loadPoints(const char* path);
 
-    // For inspection by tests: the state framebuffer render() writes this
-    // frame and the one it reads as the previous state.
-    Tarnvel::Fbo& currentStateFbo() const;
-    Tarnvel::Fbo& previousStateFbo() const;
-    Tarnvel::ScreenPass& postProcessPass() { return postProcPass; }
-    Tarnvel::ScreenPass& blurPass() { return blehPass; }
-    Tarnvel::ScreenPass& directionalBlurPass() { return dirBlurPass; }
+    // The frame's passes in the order render() runs them.
+    const std::vector<Pass>& passes() const { return passTable; }
+    // The framebuffer playing role in the frame last rendered (or about to
+    // be, before the first render).
+    Tarnvel::Fbo& framebuffer(Frame role) const;
+    // The main cloud, whose program holds the camera matrices.
     ParticleContainer& jooh() { return joohParticles; }
-    ParticleContainer& mies() { return miesParticles; }
-    float sceneTime() const { return time; }
     // How many times render() has run in this process.
     static long renderCount();
 
 private:
+    void drawParticles();
+    void runPass(const Pass& pass);
+    Tarnvel::Texture& inputTexture(const Input& input) const;
+    std::vector<Pass> buildPasses();
+
     float time;
     std::unique_ptr<float[]> spectrum;
 
@@ -110,6 +149,10 @@ private:
     Tarnvel::ScreenPass blehPass;
     Tarnvel::ScreenPass dirBlurPass;
     Tarnvel::ScreenPass postProcPass;
+
+    // bgParticleScale as read at the start of the frame.
+    double backgroundScale = 0.0;
+    std::vector<Pass> passTable;
 };
 
 } // namespace Demo

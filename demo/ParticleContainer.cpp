@@ -23,11 +23,12 @@ static_assert(sizeof quad == 48);
 
 } // namespace
 
-ParticleContainer::ParticleContainer(Tarnvel::Texture* sprite)
+ParticleContainer::ParticleContainer(Tarnvel::Texture* sprite, const Tarnvel::DataRoot& dataRoot)
     : texture(sprite)
     , quadBuffer(GL_ARRAY_BUFFER)
     , instanceBuffer(GL_ARRAY_BUFFER)
-    , program("./data/shaders/particle.fs", "./data/shaders/particle.vs", Tarnvel::ShaderSource::File)
+    , program(dataRoot.path("shaders/particle.fs"), dataRoot.path("shaders/particle.vs"),
+              Tarnvel::ShaderSource::File)
 {
     quadBuffer.bind(GL_ARRAY_BUFFER);
     quadBuffer.setData(sizeof quad, quad, GL_STATIC_DRAW);

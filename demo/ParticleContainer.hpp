@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Particle.hpp"
+#include "core/DataRoot.hpp"
 #include "core/Renderable.hpp"
 #include "gfx/BufferObject.hpp"
 #include "gfx/ShaderProgram.hpp"
@@ -22,7 +23,9 @@ class ParticleContainer : public Tarnvel::Renderable {
 public:
     // The sprite texture is the scene's; it is kept, not owned, and the scene
     // binds it to unit 1 itself before drawing.
-    explicit ParticleContainer(Tarnvel::Texture* sprite);
+    // The particle shaders are read from dataRoot's shaders/ folder.
+    explicit ParticleContainer(Tarnvel::Texture* sprite,
+                               const Tarnvel::DataRoot& dataRoot = Tarnvel::DataRoot());
     ~ParticleContainer() = default;
 
     // Draws min(particles, particles last streamed) sprites: the instance

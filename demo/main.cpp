@@ -1,17 +1,13 @@
 // Kelmiraput: the setup dialog, then the window, the tune and the show until
 // track "e" turns negative or the viewer presses Escape or closes the window.
 // The only options are --help and --version; started where there is no
-// ./data, it runs from the folder that holds its data (DataFolder).
-#include "Demo.hpp"
+// ./data, it runs from the folder that holds its data (DataFolder), so the
+// session's default data root "./data" is that folder.
 #include "DisplaySettings.hpp"
-#include "FrameLoop.hpp"
 #include "SetupDialog.hpp"
+#include "ShowConstants.hpp"
+#include "ShowSession.hpp"
 #include "core/DataFolder.hpp"
-#include "core/VertexArray.hpp"
-#include "core/Window.hpp"
-#include "sync/MusicPlayer.hpp"
-#include "sync/SyncDevice.hpp"
-#include "sync/SyncTrack.hpp"
 
 #include <ProjectInfo.hpp>
 
@@ -67,24 +63,15 @@ int main(int argc, char** argv)
         return -1;
     }
 
-    bool fullscreen = settings.windowed != 1;
-    bool vsync = settings.vsync == 1;
+    Demo::ShowOptions options;
+    options.window.width = settings.width;
+    options.window.height = settings.height;
+    options.window.title = Demo::Show::windowTitle;
+    options.window.fullscreen = settings.windowed != 1;
+    options.window.vsync = settings.vsync == 1;
 
-    Tarnvel::Window& window = Tarnvel::Window::instance();
-    window.create(settings.width, settings.height, "Tarnvel", fullscreen, vsync);
-    window.initGlew();
-
-    Tarnvel::VertexArray::instance().bind();
-    Tarnvel::SyncDevice::instance();
-
-    Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-    player.open("./data/selvo_02.mp3", 180.0);
-    player.play();
-
-    Demo::Demo demo;
-    {
-        Tarnvel::SyncTrack end("e");
-        Demo::runFrameLoop(demo, [&end] { return end.value(); });
-    }
+    Demo::ShowSession session(options);
+    session.buildDemo();
+    session.runShow();
     return 0;
 }

@@ -14,6 +14,7 @@
 // buffer. The tune starts at its first non-zero sample in the written stream
 // (the device writes silence until the tune plays); the cosine makes that its
 // first frame.
+#include "ShowConstants.hpp"
 #include "sync/MusicPlayer.hpp"
 
 #include <fcntl.h>
@@ -36,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double rate = 44100.0;
-constexpr double rowsPerSecond = 24.0;
+constexpr double rowsPerSecond = Demo::Show::rowsPerSecond;
 constexpr int64_t bytesPerFrame = 8;
 
 double secondsSince(Clock::time_point start)
@@ -144,7 +145,7 @@ int measureClock(const char* tune, const char* fifo, double seconds)
     std::thread(readPipe, fifo, start, std::ref(record)).detach();
 
     Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-    player.open(tune, 180.0);
+    player.open(tune, Demo::Show::tempoBpm);
     player.play();
 
     struct Reading {
@@ -252,7 +253,7 @@ int measureMemory(const char* tune, bool offline)
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     const long before = residentKilobytes();
     Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-    player.open(tune, 180.0, offline ? Tarnvel::MusicClock::Placed : Tarnvel::MusicClock::Live);
+    player.open(tune, Demo::Show::tempoBpm, offline ? Tarnvel::MusicClock::Placed : Tarnvel::MusicClock::Live);
     const long opened = residentKilobytes();
     player.play();
 

@@ -11,6 +11,7 @@
 // position against what is played over the 200 ms after the switch. The disk
 // device is taken to play each buffer from its write to the next write, as in
 // audio_probe's clock measurement.
+#include "ShowConstants.hpp"
 #include "sync/MusicPlayer.hpp"
 
 #include <fcntl.h>
@@ -155,7 +156,7 @@ int measure(const char* tune, const char* fifo, int count)
     std::thread(readPipe, fifo, start, std::ref(record)).detach();
 
     Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-    player.open(tune, 180.0);
+    player.open(tune, Demo::Show::tempoBpm);
     player.play();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 

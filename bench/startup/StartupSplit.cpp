@@ -1,23 +1,21 @@
-// startup_split: where the show's start-up time goes. Opens a hidden window of
-// the show's size and builds the show's resources phase by phase with the
-// show's own classes, timing each: tune, images, shaders, point clouds,
-// framebuffers, tracks; then the whole scene as Demo::LogoScene builds it.
+// startup_split: where the show's start-up time goes. Brings the show's
+// session up with a hidden window of the show's size and the tune on the
+// placed clock (timed as the session: window, context, sync device, tune),
+// then builds the show's resources phase by phase with the show's own
+// classes, timing each: images, shaders, point clouds, framebuffers, tracks;
+// then the whole scene as Demo::LogoScene builds it.
 // Run from build/bin (beside data/); figures go to standard error, the log
 // to standard output. Used by bench/report.
 #include "LogoScene.hpp"
 #include "ParticleContainer.hpp"
 #include "PointCloudReader.hpp"
-#include "core/VertexArray.hpp"
-#include "core/Window.hpp"
+#include "ShowSession.hpp"
 #include "gfx/Fbo.hpp"
 #include "gfx/ScreenPass.hpp"
 #include "gfx/Texture.hpp"
-#include "sync/MusicPlayer.hpp"
-#include "sync/SyncDevice.hpp"
 #include "sync/SyncTrack.hpp"
 
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -38,22 +36,19 @@ double seconds(std::chrono::steady_clock::time_point since)
 int main()
 {
     using Clock = std::chrono::steady_clock;
-    glfwInit();
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    Tarnvel::Window& window = Tarnvel::Window::instance();
-    window.create(1280, 720, "startup split", false, false);
-    window.initGlew();
-    Tarnvel::VertexArray::instance().bind();
+    Demo::ShowOptions options;
+    options.window = {1280, 720, "startup split", false, false, false};
+    options.tune = Tarnvel::MusicClock::Placed;
 
     auto start = Clock::now();
-    Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-    player.open("./data/selvo_02.mp3", 180.0, Tarnvel::MusicClock::Placed);
-    double tune = seconds(start);
+    Demo::ShowSession session(options);
+    double sessionTime = seconds(start);
+    const Tarnvel::DataRoot& data = session.dataRoot();
 
     start = Clock::now();
     std::list<Tarnvel::Texture> images;
     for (const char* name : {"foo", "splasha", "splashb", "splashc", "zo-logo", "zo-title", "zo-cred"}) {
-        std::string path = std::string("./data/img/") + name + ".png";
+        std::string path = data.path(std::string("img/") + name + ".png");
         images.emplace_back(path.c_str(), GL_TEXTURE_2D, true);
     }
     double imageTime = seconds(start);
@@ -61,18 +56,19 @@ int main()
     start = Clock::now();
     std::list<Tarnvel::ScreenPass> passes;
     for (const char* name : {"blender", "dynamics", "bleh", "dirblur", "postproc"}) {
-        passes.emplace_back(std::string("./data/shaders/") + name + ".fs");
+        passes.emplace_back(data.path(std::string("shaders/") + name + ".fs"), data);
     }
     std::list<Demo::ParticleContainer> containers;
-    containers.emplace_back(&images.front());
-    containers.emplace_back(&images.front());
+    containers.emplace_back(&images.front(), data);
+    containers.emplace_back(&images.front(), data);
     double shaderTime = seconds(start);
 
     start = Clock::now();
     size_t points = 0;
-    for (const char* path : {"./data/raw/jooh.txt", "./data/raw/mies5k.txt"}) {
-        Demo::ParticleContainer& container = path[11] == 'j' ? containers.front() : containers.back();
-        for (const Demo::Point& p : Demo::readPointCloud(path)) {
+    for (const char* name : {"jooh", "mies5k"}) {
+        Demo::ParticleContainer& container = name[0] == 'j' ? containers.front() : containers.back();
+        const std::string path = data.path(std::string("raw/") + name + ".txt");
+        for (const Demo::Point& p : Demo::readPointCloud(path.c_str())) {
             container.addParticle(Demo::Particle{p.x * 25.0f, p.y * 25.0f, p.z * 25.0f});
             ++points;
         }
@@ -82,7 +78,7 @@ int main()
 
     start = Clock::now();
     for (int i = 0; i < 6; ++i) {
-        Tarnvel::createFbo(1, 1280, 720, true);
+        Tarnvel::createFbo(1, session.width(), session.height(), true);
     }
     double fboTime = seconds(start);
 
@@ -98,12 +94,12 @@ int main()
     double trackTime = seconds(start);
 
     start = Clock::now();
-    auto scene = std::make_unique<Demo::LogoScene>();
+    auto scene = std::make_unique<Demo::LogoScene>(data);
     double sceneTime = seconds(start);
 
     std::fprintf(stderr,
-                 "tune_open_s %.4f\nimages_s %.4f\nshaders_s %.4f\npoint_clouds_s %.4f\npoints %zu\n"
+                 "session_s %.4f\nimages_s %.4f\nshaders_s %.4f\npoint_clouds_s %.4f\npoints %zu\n"
                  "framebuffers_s %.4f\ntracks_s %.4f\nwhole_scene_s %.4f\n",
-                 tune, imageTime, shaderTime, pointTime, points, fboTime, trackTime, sceneTime);
+                 sessionTime, imageTime, shaderTime, pointTime, points, fboTime, trackTime, sceneTime);
     return 0;
 }

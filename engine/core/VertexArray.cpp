@@ -15,11 +15,25 @@ VertexArray::VertexArray()
 
 VertexArray::~VertexArray()
 {
+    release();
+}
+
+void VertexArray::release()
+{
+    if (released) {
+        return;
+    }
     glDeleteVertexArrays(1, &id);
+    released = true;
 }
 
 void VertexArray::bind()
 {
+    // A session that follows a closed one has a new context, without it.
+    if (released) {
+        glGenVertexArrays(1, &id);
+        released = false;
+    }
     glBindVertexArray(id);
 }
 

@@ -15,6 +15,10 @@ public:
     static VertexArray& instance();
 
     void bind();
+    // Deletes the vertex array now, while the context is current, instead of
+    // at process exit; the destructor then deletes nothing, and the next
+    // bind() (in a new context) generates a new one.
+    void release();
 
     void enableAttribute(GLuint index);
     void disableAttribute(GLuint index);
@@ -32,6 +36,7 @@ private:
     ~VertexArray();
 
     GLuint id = 0;
+    bool released = false;
 };
 
 } // namespace Tarnvel

@@ -38,32 +38,49 @@ Window& Window::instance()
 
 Window::~Window()
 {
+    close();
+}
+
+void Window::close()
+{
     // The context is still current here: the window outlives every other
     // user of GL.
     if (standInFramebuffer != 0) {
         glDeleteFramebuffers(1, &standInFramebuffer);
         glDeleteRenderbuffers(1, &standInColour);
+        standInFramebuffer = 0;
+        standInColour = 0;
+        drawingToStandIn = false;
     }
     glfwTerminate();
+    window = nullptr;
 }
 
 void Window::create(int width, int height, const char* title, bool fullscreen, bool vsync)
 {
-    this->width = width;
-    this->height = height;
+    create(WindowOptions{width, height, title, fullscreen, vsync, true});
+}
+
+void Window::create(const WindowOptions& options)
+{
+    this->width = options.width;
+    this->height = options.height;
 
     if (!glfwInit()) {
         throw Texception("Failed to initialize GLFW.");
     }
+    // A hidden window is asked for only off screen (the capture, the tests).
+    if (!options.visible) {
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    }
 
-    GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    GLFWmonitor* monitor = options.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
     // The show is made for one size; a window the viewer drags bigger would
-    // only scale it. Other hints stay as they are (the capture tool asks for
-    // an invisible window). No context hints: Mesa and the desktop drivers
-    // give a compatibility context of their newest version, which has
-    // everything the show uses.
+    // only scale it. No context hints: Mesa and the desktop drivers give a
+    // compatibility context of their newest version, which has everything
+    // the show uses.
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    window = glfwCreateWindow(width, height, title, monitor, nullptr);
+    window = glfwCreateWindow(width, height, options.title.c_str(), monitor, nullptr);
     if (!window) {
         glfwTerminate();
         // Thrown as a plain string, which the run-time cannot print: the log
@@ -75,7 +92,7 @@ void Window::create(int width, int height, const char* title, bool fullscreen, b
 
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
     glfwMakeContextCurrent(window);
-    if (!vsync) {
+    if (!options.vsync) {
         glfwSwapInterval(0);
     }
     glfwSetKeyCallback(window, keyCallback);

@@ -8,10 +8,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct GLFWwindow;
 
 namespace Tarnvel {
+
+// How the window opens. visible false keeps it off the screen (a capture or
+// a test needs only the context).
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    std::string title = "Tarnvel";
+    bool fullscreen = false;
+    bool vsync = true;
+    bool visible = true;
+};
 
 // A rectangle of window pixels, origin at the lower left as GL counts.
 struct PixelRect {
@@ -36,6 +48,10 @@ public:
     // GLFW." or, when the window cannot be opened, logs the ERROR line
     // "Failed to open a GLFW window" and throws that plain string.
     void create(int width, int height, const char* title, bool fullscreen, bool vsync);
+    void create(const WindowOptions& options);
+    // Terminates GLFW now (the window and its context go with it) instead of
+    // at process exit; the destructor then has nothing left to do.
+    void close();
     // Throws Texception "Failed to initialize GLEW.".
     void initGlew();
 

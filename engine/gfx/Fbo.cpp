@@ -2,6 +2,7 @@
 
 #include "core/Texception.hpp"
 #include "gfx/FboStack.hpp"
+#include "gfx/GlState.hpp"
 
 #include <string>
 #include <vector>
@@ -61,23 +62,10 @@ void Fbo::rebind()
     glViewport(0, 0, pixelWidth, pixelHeight);
 }
 
-namespace {
-
-// Every framebuffer createFbo made, never freed: they and their parts live
-// for the whole run. Listed so they stay held (not lost) after their users
-// are gone, which is what a leak checker tells apart at exit.
-std::vector<Fbo*>& framebuffersOfTheRun()
-{
-    static auto* framebuffers = new std::vector<Fbo*>;
-    return *framebuffers;
-}
-
-} // namespace
-
 Fbo& createFbo(unsigned count, int width, int height, bool withDepth)
 {
     Fbo& fbo = *new Fbo(width, height);
-    framebuffersOfTheRun().push_back(&fbo);
+    GlState::instance().keepFramebuffer(&fbo);
     FboStack::push(fbo);
     for (unsigned i = 0; i < count; ++i) {
         Texture& texture = *new Texture(GL_TEXTURE_2D);

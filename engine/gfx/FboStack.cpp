@@ -2,6 +2,7 @@
 
 #include "core/Texception.hpp"
 #include "core/Window.hpp"
+#include "gfx/GlState.hpp"
 
 #include <vector>
 
@@ -9,9 +10,10 @@ namespace Tarnvel {
 
 namespace {
 
-// Namespace scope on purpose: built before main, so destroyed after the
-// function-local singletons.
-std::vector<Fbo*> stack;
+std::vector<Fbo*>& stack()
+{
+    return GlState::instance().framebufferStack;
+}
 
 } // namespace
 
@@ -21,33 +23,33 @@ void FboStack::push(Fbo& fbo)
     glBindFramebuffer(GL_FRAMEBUFFER, fbo.id());
     glViewport(0, 0, fbo.width(), fbo.height());
     glClear(GL_COLOR_BUFFER_BIT);
-    stack.push_back(&fbo);
+    stack().push_back(&fbo);
 }
 
 Fbo* FboStack::top()
 {
-    return stack.empty() ? nullptr : stack.back();
+    return stack().empty() ? nullptr : stack().back();
 }
 
 void FboStack::pop(Fbo& fbo)
 {
-    if (stack.empty()) {
+    if (stack().empty()) {
         throw Texception("FBO stack is already empty!");
     }
-    if (stack.back() != &fbo) {
+    if (stack().back() != &fbo) {
         throw Texception("Failed to unbind an FBO.");
     }
-    stack.pop_back();
-    if (stack.empty()) {
+    stack().pop_back();
+    if (stack().empty()) {
         Window::instance().bindFramebuffer();
     } else {
-        stack.back()->rebind();
+        stack().back()->rebind();
     }
 }
 
 std::size_t FboStack::depth()
 {
-    return stack.size();
+    return stack().size();
 }
 
 } // namespace Tarnvel

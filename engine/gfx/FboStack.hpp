@@ -1,7 +1,7 @@
 // Tarnvel::FboStack: the process-wide stack of framebuffers and the only way
 // they get bound. push binds, sizes the viewport and clears colour; pop
 // returns to the framebuffer below, uncleared, or to the window. The stack
-// exists before main and is released after every singleton.
+// itself is kept in GlState, before main and after every singleton.
 #pragma once
 
 #include "gfx/Fbo.hpp"

@@ -19,8 +19,8 @@ const GLfloat quad[6 * 3] = {
 
 } // namespace
 
-ScreenPass::ScreenPass(const std::string& fragmentPath)
-    : passProgram(fragmentPath, "./data/shaders/trivial.vs", ShaderSource::File)
+ScreenPass::ScreenPass(const std::string& fragmentPath, const DataRoot& dataRoot)
+    : passProgram(fragmentPath, dataRoot.path("shaders/trivial.vs"), ShaderSource::File)
     , quadBuffer(GL_ARRAY_BUFFER)
 {
     quadBuffer.bind(GL_ARRAY_BUFFER);

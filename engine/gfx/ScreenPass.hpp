@@ -1,10 +1,12 @@
 // Tarnvel::ScreenPass: one image-space pass, a fullscreen quad drawn with a
-// program of "./data/shaders/trivial.vs" and the caller's fragment shader.
+// program of "<data root>/shaders/trivial.vs" ("./data/shaders/trivial.vs" by
+// default) and the caller's fragment shader.
 // Owned by value by the scene, never copied. draw() fills whatever
 // framebuffer and viewport are current; the caller sets textures, uniforms
 // and blending first.
 #pragma once
 
+#include "core/DataRoot.hpp"
 #include "gfx/BufferObject.hpp"
 #include "gfx/ShaderProgram.hpp"
 
@@ -14,7 +16,7 @@ namespace Tarnvel {
 
 class ScreenPass {
 public:
-    explicit ScreenPass(const std::string& fragmentPath);
+    explicit ScreenPass(const std::string& fragmentPath, const DataRoot& dataRoot = DataRoot());
 
     ShaderProgram& program() { return passProgram; }
     // Uses the program, draws the two triangles from attribute 0 and disables

@@ -1,6 +1,7 @@
 #include "gfx/ShaderProgram.hpp"
 
 #include "core/Logger.hpp"
+#include "gfx/GlState.hpp"
 #include "gfx/Shader.hpp"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace Tarnvel {
-
-GLuint ShaderProgram::currentProgram = 0;
 
 namespace {
 
@@ -80,9 +79,10 @@ ShaderProgram::~ShaderProgram()
     // GL keeps a deleted program in use until another one is made current.
     // Leave nothing current instead, so that the record (0) says what GL has
     // and a later program given the same name still gets its glUseProgram.
-    if (programId != 0 && currentProgram == programId) {
+    GLuint& current = GlState::instance().currentProgram;
+    if (programId != 0 && current == programId) {
         glUseProgram(0);
-        currentProgram = 0;
+        current = 0;
     }
     glDeleteProgram(programId);
     programId = 0;
@@ -90,13 +90,19 @@ ShaderProgram::~ShaderProgram()
 
 void ShaderProgram::use()
 {
+    GLuint& current = GlState::instance().currentProgram;
     // GL refuses to make an unlinked program current and keeps the one it
     // has; the record stays with GL.
-    if (!linkedOk || currentProgram == programId) {
+    if (!linkedOk || current == programId) {
         return;
     }
-    currentProgram = programId;
+    current = programId;
     glUseProgram(programId);
+}
+
+GLuint ShaderProgram::current()
+{
+    return GlState::instance().currentProgram;
 }
 
 GLint ShaderProgram::uniformLocation(const std::string& name)

@@ -45,7 +45,7 @@ public:
 
     // The process-wide record use() consults; back to 0 when the current
     // program is destroyed.
-    static GLuint current() { return currentProgram; }
+    static GLuint current();
 
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -54,8 +54,6 @@ private:
     std::map<std::string, GLint> uniformLocations;
     GLuint programId = 0;
     bool linkedOk = false;
-
-    static GLuint currentProgram;
 };
 
 } // namespace Tarnvel

@@ -2,11 +2,24 @@
 
 #include "core/Logger.hpp"
 #include "core/Texception.hpp"
+#include "gfx/GlState.hpp"
 #include "gfx/Image.hpp"
 
 namespace Tarnvel {
 
-Texture* Texture::currentTexture = nullptr;
+namespace {
+
+Texture*& currentTexture()
+{
+    return GlState::instance().currentTexture;
+}
+
+} // namespace
+
+const Texture* Texture::current()
+{
+    return currentTexture();
+}
 
 Texture::Texture(GLenum target)
     : textureTarget(target)
@@ -50,27 +63,27 @@ Texture::~Texture()
     glDeleteTextures(1, &textureName);
     // GL falls back to texture 0 where this one was bound; the record follows
     // so that it never names a dead object.
-    if (currentTexture == this) {
-        currentTexture = nullptr;
+    if (currentTexture() == this) {
+        currentTexture() = nullptr;
     }
 }
 
 void Texture::bind()
 {
-    if (currentTexture == this) {
+    if (currentTexture() == this) {
         Logger::instance().warning("Texture %d already binded", textureName);
         return;
     }
     glBindTexture(textureTarget, textureName);
-    currentTexture = this;
+    currentTexture() = this;
 }
 
 void Texture::unbind()
 {
-    if (currentTexture != this) {
+    if (currentTexture() != this) {
         throw Texception("Texture not binded");
     }
-    currentTexture = nullptr;
+    currentTexture() = nullptr;
     glBindTexture(textureTarget, 0);
 }
 

@@ -36,7 +36,7 @@ public:
     unsigned unit() const { return textureUnit; }
 
     // The texture last bound through bind() and not unbound or destroyed since.
-    static const Texture* current() { return currentTexture; }
+    static const Texture* current();
 
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -45,8 +45,6 @@ private:
     GLenum textureTarget;
     GLuint textureName = 0;
     unsigned textureUnit = 0;
-
-    static Texture* currentTexture;
 };
 
 } // namespace Tarnvel

@@ -25,6 +25,11 @@ MusicPlayer& MusicPlayer::instance()
 
 MusicPlayer::~MusicPlayer()
 {
+    close();
+}
+
+void MusicPlayer::close()
+{
     clock.reset();
     tune.reset();
 }

@@ -70,6 +70,11 @@ public:
     // buckets < 1 or no tune.
     std::vector<float> envelope(int buckets) const;
 
+    // Closes the clock (and with it the sound device), then the tune, as the
+    // exit clean-up does; the show session calls it on its way down so that
+    // the services go in the reverse order they came. Harmless when closed.
+    void close();
+
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 

@@ -13,14 +13,35 @@ SyncDevice& SyncDevice::instance()
     return syncDevice;
 }
 
-SyncDevice::SyncDevice()
+namespace {
+
+// Touches no file: a missing data folder shows up as empty tracks.
+std::unique_ptr<SyncDeviceRecord> makeRecord(const DataRoot& dataRoot)
 {
-    // Creation touches no file: a missing data folder shows up as empty tracks.
     try {
-        device = std::make_unique<SyncDeviceRecord>("./data/science/sync");
+        return std::make_unique<SyncDeviceRecord>(dataRoot.path("science/sync"));
     } catch (const std::bad_alloc&) {
         throw Texception("Failed to create GNU Rocket sync device.");
     }
+}
+
+} // namespace
+
+SyncDevice::SyncDevice()
+    : device(makeRecord(DataRoot()))
+{
+}
+
+void SyncDevice::open(const DataRoot& dataRoot)
+{
+    // The same record, emptied: whoever keeps it (a track editor pushing
+    // live keys) goes on writing into the device.
+    *device = std::move(*makeRecord(dataRoot));
+}
+
+void SyncDevice::close()
+{
+    open(DataRoot());
 }
 
 SyncTrackRecord* SyncDevice::getTrack(const char* name)
@@ -31,14 +52,6 @@ SyncTrackRecord* SyncDevice::getTrack(const char* name)
 double SyncDevice::currentRow()
 {
     return MusicPlayer::instance().row();
-}
-
-void SyncDevice::setBasePath(const char* basePath)
-{
-    if (!device->tracks.empty()) {
-        throw Texception("Sync base path set after tracks were loaded.");
-    }
-    device->basePath = basePath;
 }
 
 } // namespace Tarnvel

@@ -1,15 +1,13 @@
 // Tarnvel::SyncDevice: the process-wide keeper of the show's keyframe tracks.
-// Created on the first instance() (the entry point calls it before the tune
+// Created on the first instance() (the show session calls it before the tune
 // opens), it owns the heap device record until process exit. Tracks load
-// lazily from "./data/science/sync_<name>.track" on their first request and
-// are evaluated at the music player's current row.
-//
-// For tests and tools: setBasePath() points the device at another folder
-// (e.g. a temp dir with "sync_<name>.track" files to inject track values);
-// call it before any track is requested, or it throws. record() exposes the
-// device record, whose hooks a test may replace to count or fake file reads.
+// lazily from "<data root>/science/sync_<name>.track" ("./data/..." unless the
+// device was opened over another root) on their first request and are
+// evaluated at the music player's current row. record() exposes the device
+// record, whose hooks a test may replace to count or fake file reads.
 #pragma once
 
+#include "core/DataRoot.hpp"
 #include "sync/SyncDeviceRecord.hpp"
 
 #include <memory>
@@ -26,8 +24,13 @@ public:
     // Tarnvel::MusicPlayer::instance().row(), asked anew on every call.
     double currentRow();
 
-    // Tests and tools only: the prefix of track paths, e.g. "/tmp/t/sync".
-    void setBasePath(const char* basePath);
+    // Reads the tracks from dataRoot's science/ folder from now on. Every
+    // track is forgotten and loads again on its next request, so handles
+    // made before (the scene's) must be dropped first; the record itself
+    // stays the same object.
+    void open(const DataRoot& dataRoot);
+    // Frees every track; the record stays, empty, over the default root.
+    void close();
     SyncDeviceRecord& record() { return *device; }
 
     SyncDevice(const SyncDevice&) = delete;

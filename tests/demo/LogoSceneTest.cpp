@@ -1,13 +1,14 @@
-// The logo scene on a real 1280x720 context, with the tune on the offline
-// clock and every track read from a folder this test writes. Each case is a
-// music row at which the tracks hold the case's values.
+// The logo scene on a real 1280x720 context, with the tune on the placed
+// clock, over a data root this test makes: its own tracks, and the show's
+// pictures, shaders, point clouds and tune linked in. Each case is a music
+// row at which the tracks hold the case's values.
 #include "LogoScene.hpp"
+#include "ShowConstants.hpp"
+#include "ShowSession.hpp"
 #include "gfx/FboStack.hpp"
 #include "support/CapturedOutput.hpp"
 #include "support/GlCallCounter.hpp"
-#include "support/GlContext.hpp"
 #include "sync/MusicPlayer.hpp"
-#include "sync/SyncDevice.hpp"
 #include "sync/SyncKey.hpp"
 #include "sync/SyncTrackFile.hpp"
 
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,23 +47,27 @@ const std::map<std::string, std::array<float, 4>> kTrackValues = {
     {"xrot", {0.0f, 90.0f, 0.0f, 0.0f}},
 };
 
-class TrackFolder {
+class DataFolder {
 public:
-    TrackFolder()
-        : dir(fs::temp_directory_path() / ("scene-tracks-" + std::to_string(::getpid())))
+    DataFolder()
+        : dir(fs::temp_directory_path() / ("scene-data-" + std::to_string(::getpid())))
     {
-        fs::create_directories(dir);
+        fs::create_directories(dir / "science");
+        const fs::path show = fs::absolute(Demo::Show::dataRoot);
+        for (const char* shared : {"img", "shaders", "raw", Demo::Show::tuneFile}) {
+            fs::create_symlink(show / shared, dir / shared);
+        }
         for (const auto& [name, values] : kTrackValues) {
             std::vector<Tarnvel::SyncKey> keys;
             for (size_t i = 0; i < kCaseRows.size(); ++i) {
                 keys.push_back({kCaseRows[i], values[i], Tarnvel::SyncKeyType::Hold});
             }
-            std::ofstream(dir / ("sync_" + name + ".track"), std::ios::binary)
+            std::ofstream(dir / "science" / ("sync_" + name + ".track"), std::ios::binary)
                 << Tarnvel::encodeSyncTrackFile(keys.data(), static_cast<int32_t>(keys.size()));
         }
     }
-    ~TrackFolder() { fs::remove_all(dir); }
-    std::string basePath() const { return (dir / "sync").string(); }
+    ~DataFolder() { fs::remove_all(dir); }
+    Tarnvel::DataRoot root() const { return Tarnvel::DataRoot(dir.string()); }
 
 private:
     fs::path dir;
@@ -85,17 +91,17 @@ class LogoSceneTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        TestSupport::ensureGlContext(kWidth, kHeight);
-        folder = new TrackFolder;
-        Tarnvel::SyncDevice::instance().setBasePath(folder->basePath().c_str());
-        Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-        player.open("./data/selvo_02.mp3", 180.0, Tarnvel::MusicClock::Placed);
-        player.play();
+        folder = new DataFolder;
+        Demo::ShowOptions options;
+        options.window = {kWidth, kHeight, "Tarnvel test", false, false, true};
+        options.dataRoot = folder->root();
+        options.tune = Tarnvel::MusicClock::Placed;
+        session = new Demo::ShowSession(options);
         // The log of the build and of a first frame at every case's row
         // (between them they set every uniform the scene ever sets: a
         // program logs each name it looks up, once).
         TestSupport::CapturedOutput out;
-        scene = new Demo::LogoScene;
+        scene = new Demo::LogoScene(session->dataRoot());
         for (size_t i = 0; i < kCaseRows.size(); ++i) {
             frameAt(i);
         }
@@ -104,15 +110,26 @@ protected:
     static void TearDownTestSuite()
     {
         delete scene;
+        delete session;
         delete folder;
     }
 
     // One frame at the case's row.
     static void frameAt(size_t index)
     {
-        Tarnvel::MusicPlayer::instance().seek((kCaseRows[index] + 0.5) / 24.0);
+        session->music().seek((kCaseRows[index] + 0.5) / Demo::Show::rowsPerSecond);
         scene->update(1.0 / 60.0);
         scene->render();
+    }
+
+    static Tarnvel::ShaderProgram& passProgram(const char* name)
+    {
+        for (const Demo::LogoScene::Pass& pass : scene->passes()) {
+            if (std::string(pass.name) == name && pass.program) {
+                return *pass.program;
+            }
+        }
+        throw std::runtime_error(std::string("no pass ") + name);
     }
 
     static float uniformFloat(Tarnvel::ShaderProgram& program, const char* name)
@@ -128,17 +145,19 @@ protected:
         return m;
     }
 
-    static TrackFolder* folder;
+    static DataFolder* folder;
+    static Demo::ShowSession* session;
     static Demo::LogoScene* scene;
     static std::vector<std::string> firstLog;
 };
 
-TrackFolder* LogoSceneTest::folder = nullptr;
+DataFolder* LogoSceneTest::folder = nullptr;
+Demo::ShowSession* LogoSceneTest::session = nullptr;
 Demo::LogoScene* LogoSceneTest::scene = nullptr;
 std::vector<std::string> LogoSceneTest::firstLog;
 
 // The show's shader files as the scene builds them: every program links,
-// every file of ./data/shaders is built into one, and every uniform the scene
+// every file of the shaders folder is built into one, and every uniform the scene
 // sets is declared by the program it sets it on (a uniform the GLSL compiler
 // dropped because the effect ignores it, or a misspelt one, logs
 // "name -> -1"). The names come from the scene itself, so nothing here can
@@ -159,8 +178,9 @@ TEST_F(LogoSceneTest, EveryShaderFileLinksAndDeclaresEveryUniformTheSceneSets)
         }
     }
     EXPECT_GT(lookups, 0) << "no uniform was looked up: is the log captured?";
-    for (const auto& entry : fs::directory_iterator("./data/shaders")) {
-        const std::string path = "./data/shaders/" + entry.path().filename().string();
+    const Tarnvel::DataRoot& data = session->dataRoot();
+    for (const auto& entry : fs::directory_iterator(data.path("shaders"))) {
+        const std::string path = data.path("shaders/" + entry.path().filename().string());
         EXPECT_TRUE(built.count(path)) << path << " is not built into any program of the scene";
     }
 
@@ -190,27 +210,27 @@ TEST_F(LogoSceneTest, PostProcessUniformsFollowTheirTracks)
         {2, 0, 511, 600.0f}, // bins past the end clamp to the last
         {3, 1, 0, -7.0f},    // negative bins clamp to the first
     };
-    Tarnvel::ScreenPass& post = scene->postProcessPass();
+    Tarnvel::ShaderProgram& post = passProgram("postproc");
     for (const Case& c : cases) {
         SCOPED_TRACE("case row " + std::to_string(kCaseRows[c.index]));
         frameAt(c.index);
         std::array<float, 512> spectrum{};
-        Tarnvel::MusicPlayer::instance().fft(spectrum.data());
+        session->music().fft(spectrum.data());
 
         GLint foobar = -1;
-        glGetUniformiv(post.program().id(), post.program().uniformLocation("foobar"), &foobar);
+        glGetUniformiv(post.id(), post.uniformLocation("foobar"), &foobar);
         EXPECT_EQ(foobar, c.foobar);
-        EXPECT_FLOAT_EQ(uniformFloat(post.program(), "fftChannel"), spectrum[c.bin]);
-        EXPECT_FLOAT_EQ(uniformFloat(post.program(), "fftCoef"), c.fftCoef);
+        EXPECT_FLOAT_EQ(uniformFloat(post, "fftChannel"), spectrum[c.bin]);
+        EXPECT_FLOAT_EQ(uniformFloat(post, "fftCoef"), c.fftCoef);
     }
 }
 
 TEST_F(LogoSceneTest, BlurUniformsScaleWithTheWindowWidth)
 {
     frameAt(0);
-    EXPECT_FLOAT_EQ(uniformFloat(scene->blurPass().program(), "sigma"), 2.0f / 1280.0f);
-    EXPECT_FLOAT_EQ(uniformFloat(scene->directionalBlurPass().program(), "invx"), 0.003125f);
-    EXPECT_FLOAT_EQ(uniformFloat(scene->directionalBlurPass().program(), "invy"), 4.0f / 720.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(passProgram("bleh"), "sigma"), 2.0f / 1280.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(passProgram("dirblur"), "invx"), 0.003125f);
+    EXPECT_FLOAT_EQ(uniformFloat(passProgram("dirblur"), "invy"), 4.0f / 720.0f);
 }
 
 TEST_F(LogoSceneTest, ParticleDrawsAndColourMasksFollowShowUkkoAndBackgroundScale)
@@ -274,13 +294,13 @@ TEST_F(LogoSceneTest, StateFramebuffersAlternateAndTheWindowIsBoundAfterRender)
 {
     frameAt(0);
     long count = Demo::LogoScene::renderCount();
-    Tarnvel::Fbo* written = &scene->currentStateFbo();
+    Tarnvel::Fbo* written = &scene->framebuffer(Demo::LogoScene::Frame::CurrentState);
     for (int frame = 0; frame < 3; ++frame) {
         frameAt(0);
         EXPECT_EQ(Demo::LogoScene::renderCount(), count + frame + 1);
-        EXPECT_EQ(&scene->previousStateFbo(), written) << "last frame's state is read";
-        EXPECT_NE(&scene->currentStateFbo(), written);
-        written = &scene->currentStateFbo();
+        EXPECT_EQ(&scene->framebuffer(Demo::LogoScene::Frame::PreviousState), written) << "last frame's state is read";
+        EXPECT_NE(&scene->framebuffer(Demo::LogoScene::Frame::CurrentState), written);
+        written = &scene->framebuffer(Demo::LogoScene::Frame::CurrentState);
 
         // The post-process pass reads the state just written on unit 2.
         GLint bound = 0;
@@ -299,7 +319,7 @@ TEST_F(LogoSceneTest, StateFramebuffersAlternateAndTheWindowIsBoundAfterRender)
     }
     // Odd frames (the first is 1) write the state framebuffer created first.
     bool odd = Demo::LogoScene::renderCount() % 2 == 1;
-    EXPECT_EQ(scene->currentStateFbo().id() < scene->previousStateFbo().id(), odd);
+    EXPECT_EQ(scene->framebuffer(Demo::LogoScene::Frame::CurrentState).id() < scene->framebuffer(Demo::LogoScene::Frame::PreviousState).id(), odd);
 }
 
 } // namespace

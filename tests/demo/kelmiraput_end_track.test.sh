@@ -7,8 +7,8 @@
 set -u
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$BIN_DIR/data" "$work/data"
-mkdir -p "$work/data/science"
+. "$SOURCE_DIR/tests/demo/data_folder.sh"
+data_folder "$work"
 
 cat > "$work/run" <<'INNER'
 #!/bin/sh

@@ -4,10 +4,12 @@
 // one that is kept. Pure arithmetic, made once from the options.
 #pragma once
 
+#include "ShowConstants.hpp"
+
 namespace FramePlan {
 
-// Sync rows per second of the show's tune (180 beats per minute, 8 rows a beat).
-constexpr double rowsPerSecond = 180.0 / 60.0 * 8.0;
+// Sync rows per second of the show's tune.
+constexpr double rowsPerSecond = Demo::Show::rowsPerSecond;
 
 // Number of frames whose row is below untilRow.
 long framesBeforeRow(double untilRow, double fps);

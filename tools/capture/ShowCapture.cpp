@@ -1,67 +1,53 @@
 #include "ShowCapture.hpp"
 
 #include "CaptureError.hpp"
-#include "Demo.hpp"
-#include "FramePlan.hpp"
 #include "FrameLoop.hpp"
-#include "core/VertexArray.hpp"
-#include "core/Window.hpp"
-#include "sync/MusicPlayer.hpp"
-#include "sync/SyncDevice.hpp"
+#include "ShowConstants.hpp"
 #include "sync/SyncTrack.hpp"
 
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 
 #include <cstring>
 
 namespace {
 
-constexpr const char* tunePath = "./data/selvo_02.mp3";
-constexpr double tuneBpm = 180.0;
+// The window is only a context here: off the screen, no vertical sync.
+Demo::ShowOptions captureOptions(int width, int height)
+{
+    Demo::ShowOptions options;
+    options.window = {width, height, "Kelmiraput capture", false, false, false};
+    options.tune = Tarnvel::MusicClock::Placed;
+    return options;
+}
 
 } // namespace
 
 ShowCapture::ShowCapture(int width, int height, double fps)
-    : width(width)
+    : session(captureOptions(width, height))
+    , width(width)
     , height(height)
     , fps(fps)
     , bottomUp(static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
     , topDown(bottomUp.size())
 {
-    // The window is only a context here: keep it off the screen. create()
-    // calls glfwInit again, which keeps the hint.
-    if (!glfwInit()) {
-        throw CaptureError("cannot initialise GLFW (no display?)");
-    }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    Tarnvel::Window& window = Tarnvel::Window::instance();
-    window.create(width, height, "Kelmiraput capture", false, false);
-    window.initGlew();
-    Tarnvel::VertexArray::instance().bind();
-    Tarnvel::SyncDevice::instance();
-
-    Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-    player.open(tunePath, tuneBpm, Tarnvel::MusicClock::Placed);
-    player.play();
 }
 
 void ShowCapture::placeMusic(long frame)
 {
-    Tarnvel::MusicPlayer::instance().seek(static_cast<double>(frame) / fps);
+    session.music().seek(static_cast<double>(frame) / fps);
 }
 
 long ShowCapture::showFrames(long limit)
 {
-    Tarnvel::SyncTrack end("e");
-    Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
+    Tarnvel::SyncTrack end(Demo::Show::endTrack);
+    Tarnvel::MusicPlayer& player = session.music();
     for (long frame = 0; frame < limit; ++frame) {
         placeMusic(frame);
         if (!(end.value() >= 0.0)) {
             return frame;
         }
         // Past the tune's end the position stays at its last sample.
-        double placed = player.row() / FramePlan::rowsPerSecond;
+        double placed = player.row() / Demo::Show::rowsPerSecond;
         if (placed + 1e-3 < static_cast<double>(frame) / fps) {
             return frame;
         }
@@ -71,8 +57,8 @@ long ShowCapture::showFrames(long limit)
 
 void ShowCapture::run(long frames, const std::function<void(long index, const uint8_t* rgb)>& onFrame)
 {
-    Demo::Demo demo;
-    Tarnvel::SyncTrack end("e");
+    Demo::Demo& demo = session.buildDemo();
+    Tarnvel::SyncTrack end(Demo::Show::endTrack);
 
     // Frame i: music at i / fps, and the loop's clock a frame further, so
     // that every update() gets dt = 1 / fps, the first one included.

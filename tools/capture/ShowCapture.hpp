@@ -1,10 +1,11 @@
 // ShowCapture: runs the show frame by frame on a fixed clock, for recording.
-// It brings the engine up as the show does (window and context, vertex
-// array, sync device, tune, Demo::Demo) but with a hidden window of the
-// capture size, the tune on the offline clock (no sound device) and the
-// show's own frame loop fed with frame i at i / fps seconds and dt = 1 / fps.
-// One per process: the engine's services are process-wide.
+// It brings the engine up through the show's own session, with a hidden
+// window of the capture size and the tune on the placed clock (no sound
+// device), and runs the show's frame loop fed with frame i at i / fps seconds
+// and dt = 1 / fps. One per process: the engine's services are process-wide.
 #pragma once
+
+#include "ShowSession.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@ private:
     void placeMusic(long frame);
     void readFrame();
 
+    Demo::ShowSession session;
     int width;
     int height;
     double fps;

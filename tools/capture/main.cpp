@@ -11,6 +11,7 @@
 #include "PngImage.hpp"
 #include "ProgressLine.hpp"
 #include "ShowCapture.hpp"
+#include "ShowConstants.hpp"
 #include "SignalCleanup.hpp"
 #include "VideoEncoder.hpp"
 #include "VirtualDisplay.hpp"
@@ -34,7 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* toolName = "kelmiraput-capture";
-constexpr const char* tunePath = "./data/selvo_02.mp3";
 // Larger than any texture or viewport llvmpipe and the usual GPUs accept.
 constexpr int maxSide = 8192;
 
@@ -103,14 +103,14 @@ bool hasDisplay()
     return display != nullptr && *display != '\0';
 }
 
-// Without a display the capture brings its own. It must outlive the
-// window, which the engine closes at process exit: a static made before the
-// window is destroyed after it.
-void ensureDisplay(const Options& options)
+// Without a display the capture brings its own, made before the show's
+// session and so closed after it.
+std::unique_ptr<VirtualDisplay> ensureDisplay(const Options& options)
 {
-    if (!hasDisplay()) {
-        static VirtualDisplay display(options.width, options.height);
+    if (hasDisplay()) {
+        return nullptr;
     }
+    return std::make_unique<VirtualDisplay>(options.width, options.height);
 }
 
 // The show reads ./data relative to where it runs; so does the capture,
@@ -160,7 +160,7 @@ int capture(Options& options)
         OutputFile probe(framePath(options.framesDir, 0));
     }
 
-    ensureDisplay(options);
+    const std::unique_ptr<VirtualDisplay> display = ensureDisplay(options);
     ShowCapture show(options.width, options.height, options.fps);
 
     // The show's frames: up to track "e" turning negative (or the tune's
@@ -185,7 +185,7 @@ int capture(Options& options)
 
     std::unique_ptr<VideoEncoder> encoder;
     if (!options.out.empty()) {
-        encoder = std::make_unique<VideoEncoder>(*single, tunePath, options.width, options.height,
+        encoder = std::make_unique<VideoEncoder>(*single, Demo::Show::tunePath(), options.width, options.height,
                                                  options.fps, frames);
     }
 

@@ -1,5 +1,6 @@
 #include "core/TFileException.hpp"
 #include "core/Texception.hpp"
+#include "ShowSession.hpp"
 #include "core/Window.hpp"
 #include "support/CapturedOutput.hpp"
 
@@ -32,7 +33,8 @@ TEST(TFileException, IsCaughtAsTexceptionAndStdException)
 
 // A window of size 0 cannot be created: the failure is a plain character
 // string, which a std::exception handler does not catch and the run-time
-// cannot print, so the same text goes to the log at ERROR first.
+// cannot print, so the same text goes to the log at ERROR first. The show's
+// session passes it on as it is.
 TEST(Window, FailedCreationLogsAndThrowsAPlainStringNotAStdException)
 {
     bool caughtAsStd = false;
@@ -40,7 +42,10 @@ TEST(Window, FailedCreationLogsAndThrowsAPlainStringNotAStdException)
     TestSupport::CapturedOutput output;
     try {
         try {
-            Tarnvel::Window::instance().create(0, 0, "Tarnvel", false, true);
+            Demo::ShowOptions options;
+            options.window = {0, 0, "Tarnvel", false, true, true};
+            options.tune.reset();
+            Demo::ShowSession session(options);
         } catch (const std::exception&) {
             caughtAsStd = true;
         }

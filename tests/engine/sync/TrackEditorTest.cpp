@@ -319,7 +319,7 @@ TEST(TrackEditor, NotesTravelWithTheirKeys)
 TEST(TrackEditor, LiveHandlesReadEditsAtOnce)
 {
     Tarnvel::SyncDevice& device = Tarnvel::SyncDevice::instance();
-    device.setBasePath("/nonexistent/sync");
+    device.open(Tarnvel::DataRoot("/nonexistent"));
     Tarnvel::SyncTrack handle("camx");
     EXPECT_EQ(handle.value(), 0.0) << "no file: an empty track";
 
