@@ -5,6 +5,8 @@
 # launcher). Each runs the capture from an empty folder, which must write
 # its frame there; a program without any data folder says in one line where
 # it looked; every program answers --version with the project's version.
+# The installed show, started from an empty folder, gets past its dialog to
+# its first frame. Runs under the suite's X display.
 set -u
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,13 +44,31 @@ capture() {
 capture installed "$work/usr/bin/kelmiraput-capture"
 capture portable "$work/portable/launch" kelmiraput-capture
 
+. "$SOURCE_DIR/tests/demo/dialog_driver.sh"
+mkdir -p "$work/show"
+(cd "$work/show" && exec "$work/usr/games/kelmiraput") > "$work/show.log" 2>&1 &
+pid=$!
+if start_show && first_frame "$work/show.log" $pid; then
+    close_box "$(show_window)"
+    wait $pid
+    code=$?
+    [ $code -eq 0 ] || fail "installed show: exit $code"
+else
+    fail "installed show: no first frame: $(tail -n 3 "$work/show.log")"
+    kill $pid 2>/dev/null
+    wait $pid
+fi
+grep -q 'Failed to open tune' "$work/show.log" && fail "installed show: no tune"
+[ -z "$(ls "$work/show")" ] || fail "installed show left files where it was started: $(ls "$work/show")"
+
 # No data anywhere: one line naming every place looked at, exit 1.
 mkdir -p "$work/alone/bin" "$work/alone/here"
 cp "$work/usr/bin/kelmiraput-capture" "$work/usr/games/kelmiraput" "$work/alone/bin/"
 for program in kelmiraput kelmiraput-capture; do
     args=
     [ $program = kelmiraput ] || args="--row 4 --png frame.png"
-    err=$(cd "$work/alone/here" && "$work/alone/bin/$program" $args 2>&1 > /dev/null)
+    # (timeout: a program that misses the data would wait in its dialog)
+    err=$(cd "$work/alone/here" && timeout 60 "$work/alone/bin/$program" $args 2>&1 > /dev/null)
     code=$?
     expected="$program: no data folder: looked in $work/alone/here/data, $work/alone/bin/data, $work/alone/share/games/kelmiraput/data"
     [ $code -eq 1 ] || fail "$program without data: exit $code"
