@@ -18,6 +18,8 @@ out vec2 spriteUv;
 // Edge of a sprite in world units: the clouds span some 50 units, so this is
 // a few pixels across seen from 100 units and grows as the camera comes near.
 const float spriteSize = 0.4;
+// Radius of the sprite's visible disc, in sprite widths.
+const float VISIBLE = 0.51;
 
 void main()
 {
@@ -26,7 +28,17 @@ void main()
     // cloud alive; it changes the size only, never where a sprite sits.
     float phase = dot(position, vec3(12.9898, 78.233, 37.719));
     float size = spriteSize * (1.0 + 0.15 * sin(1.7 * iGlobalTime + phase));
-    vec4 clip = P * (centre + vec4(corner.xy * size, 0.0, 0.0));
+    // One triangle per sprite instead of the quad's two: the fourth corner
+    // is laid onto the second, so the strip's second triangle has no area
+    // and the rasteriser drops it at once. The first grows into the right
+    // triangle whose inscribed circle is the sprite's visible disc (the
+    // sprite image is transparent beyond 0.51 of its width from the centre,
+    // bilinear reach included); the corner lost past its long side is
+    // transparent too. The texture coordinate keeps the quad's scale, so
+    // every covered pixel samples the sprite exactly where the quad did.
+    vec2 spread = corner.x > 0.0 && corner.y > 0.0 ? vec2(1.0, 0.0) : corner.xy + 0.5;
+    vec2 local = vec2(-VISIBLE) + spread * (VISIBLE * 3.41421356);
+    vec4 clip = P * (centre + vec4(local * size, 0.0, 0.0));
 
     // Push the picture outwards with the square of the distance from its
     // centre. The guard keeps vertices behind the eye finite; GL clips them.
@@ -34,5 +46,5 @@ void main()
     clip.xy *= 1.0 + fisheye * dot(ndc, ndc);
 
     gl_Position = clip;
-    spriteUv = corner.xy + 0.5;
+    spriteUv = local + 0.5;
 }

@@ -61,7 +61,11 @@ void main()
     float flash = clamp((level - fftMin) * fftScale, 0.0, 1.0) * loud;
     float vhs = clamp(vhsConst, 0.0, 2.0);
 
-    // Glitch bands.
+    // Glitch bands. llvmpipe unrolls this loop and pays for all 16 copies,
+    // taken or not; a loop that runs "distN" times costs it a third as much.
+    // But llvmpipe (Mesa 22.3) puts the bands of this early-exit form
+    // elsewhere than the same loop counted, or unrolled with "continue" (those
+    // two agree, as they must), and the show is kept as it looks there today.
     float shift = 0.0;
     int bands = int(clamp(distN, 0.0, 16.0));
     for (int i = 0; i < 16; ++i) {
