@@ -86,6 +86,15 @@ double kickLevel(int bar, int beat)
 
 bool isDrop(int bar) { return inRange(bar, 24, 40) || inRange(bar, 56, 72); }
 
+bool isClimax(int bar) { return inRange(bar, 56, 72); }
+
+// Master trim before the limiter: everything but the climax sits 2.5 dB lower,
+// so the climax's extra layers lift it instead of only driving the limiter harder.
+double sectionTrim(double bar)
+{
+    return bar >= 56.0 && bar < 72.0 ? 1.0 : 0.75;
+}
+
 // Exponential glide between two values across a bar range.
 double glide(double bar, double fromBar, double toBar, double from, double to)
 {
@@ -133,6 +142,9 @@ void Arrangement::renderDrums(StereoBuffer& drums, StereoBuffer& fx, std::vector
             }
             bool backbeat = beat % 2 == 1;
             if (backbeat && (isDrop(bar) || inRange(bar, 72, 76))) inst_.clap(drums, at, 0.5);
+            // The climax doubles the backbeat with a snare and adds a ghost clap before it.
+            if (isClimax(bar) && backbeat) inst_.rollSnare(drums, at, 0.4, 1.0);
+            if (isClimax(bar) && beat == 3) inst_.clap(drums, at - kSixteenth, 0.22);
 
             // Hats: offbeat air from the second intro on.
             std::size_t off = at + kEighth;
@@ -245,6 +257,10 @@ void Arrangement::renderArp(StereoBuffer& arp) const
         for (int s = 0; s < 16; ++s) {
             double accent = s % 4 == 0 ? 1.0 : 0.75;
             inst_.pluck(arp, bar * kBar + s * kSixteenth, tones[kPattern[s]], gain * accent, bright, s % 2 ? 0.35 : -0.35);
+            // The climax: a second arp an octave up, running the pattern backwards.
+            if (isClimax(bar))
+                inst_.pluck(arp, bar * kBar + s * kSixteenth, tones[kPattern[15 - s]] + 12, 0.6 * gain * accent, 1.0,
+                            s % 2 ? -0.5 : 0.5);
         }
     }
 }
@@ -363,6 +379,7 @@ void Arrangement::render(Result& result) const
             fade = x * x;
         }
         double verbPump = 1.0 - 0.3 * duck[i];
+        fade *= sectionTrim(double(i) / double(kBar));
         auto mix = [&](const std::vector<float>& d, const std::vector<float>& b, const std::vector<float>& p,
                        const std::vector<float>& a, const std::vector<float>& l, const std::vector<float>& be,
                        const std::vector<float>& f, const std::vector<float>& v, const std::vector<float>& e) {

@@ -250,6 +250,15 @@ int main(int argc, char** argv)
     check(intro < intro2 && intro2 < build && build < drop, "energy rises through intro, build and drop");
     check(breakdown < drop - 2.0 && build2 < climax && drop < climax, "breakdown calmer, climax the loudest");
     check(outro < climax && ending < outro, "outro and ending wind down");
+
+    // The climax must lift above drop 1 in each of its 8-bar halves, not just on
+    // average: each climax half against drop 1's louder half.
+    const double dropA = sectionDb(24, 32), dropB = sectionDb(32, 40), climaxA = sectionDb(56, 64),
+                 climaxB = sectionDb(64, 72);
+    const double lift = std::min(climaxA, climaxB) - std::max(dropA, dropB);
+    std::printf("8-bar rms (dB): drop 1 %.1f, %.1f; climax %.1f, %.1f; climax lift %+.1f dB\n", dropA, dropB,
+                climaxA, climaxB, lift);
+    check(lift >= 1.5, "the climax lifts: each 8 bars at least 1.5 dB above drop 1's louder 8 bars");
     double tail = hops > 10 ? toDb(fullEnergy[hops - 10]) : 0.0;
     std::printf("last frames: %.1f dB\n", tail);
     check(tail < -60.0, "fades to silence");

@@ -15,6 +15,9 @@
 #include "SignalCleanup.hpp"
 #include "VideoEncoder.hpp"
 #include "VirtualDisplay.hpp"
+#include "core/DataFolder.hpp"
+
+#include <ProjectInfo.hpp>
 
 #include <CLI/CLI.hpp>
 
@@ -124,9 +127,10 @@ std::unique_ptr<VirtualDisplay> ensureDisplay(const Options& options)
     return std::make_unique<VirtualDisplay>(options.width, options.height);
 }
 
-// The show reads ./data relative to where it runs; so does the capture. When
-// started elsewhere, it runs beside its executable (where the build puts
-// data/). Output paths are made absolute first.
+// The show reads ./data relative to where it runs; so does the capture,
+// which moves to the folder that holds the data when started where there is
+// none. Output paths are made absolute first, so they stay relative to where
+// the user started it.
 void findData(Options& options)
 {
     for (std::string* path : {&options.out, &options.framesDir, &options.png}) {
@@ -134,17 +138,11 @@ void findData(Options& options)
             *path = fs::absolute(*path).string();
         }
     }
-    const std::string tunePath = Demo::Show::tunePath();
-    if (fs::exists(tunePath)) {
-        return;
+    try {
+        Tarnvel::DataFolder::enter();
+    } catch (const std::runtime_error& error) {
+        throw CaptureError(error.what());
     }
-    std::error_code error;
-    fs::path dir = fs::read_symlink("/proc/self/exe", error).parent_path();
-    if (!error && fs::exists(dir / tunePath)) {
-        fs::current_path(dir);
-        return;
-    }
-    throw CaptureError("no " + tunePath + " here or beside the program: run it from build/bin");
 }
 
 std::string framePath(const std::string& dir, long index)
@@ -249,6 +247,8 @@ int capture(Options& options)
 int main(int argc, char** argv)
 {
     CLI::App app("Records the show frame by frame, on a fixed frame clock", toolName);
+    app.set_version_flag("--version", std::string(toolName) + " " + ProjectInfo::version,
+                         "Print the version and exit");
     Options options;
     app.add_option("--fps", options.fps, "Frames per second of the recording")
         ->default_val(60)
@@ -274,8 +274,10 @@ int main(int argc, char** argv)
                    "Seconds between progress lines on standard error (default 0.25 on a "
                    "terminal, 5 otherwise)")
         ->option_text("SECONDS");
-    app.footer("Frame i shows the music at i/fps seconds (24 rows a second). Runs from the "
-               "folder that holds data/ (build/bin); without DISPLAY it starts its own Xvfb.");
+    app.footer("Frame i shows the music at i/fps seconds (24 rows a second). Reads ./data, or "
+               "the data folder beside the program or the installed one when there is none here; "
+               "output paths are taken from where it was started. Without DISPLAY it starts its "
+               "own Xvfb.");
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
         return std::string(toolName) + ": " + error.what() + " (see --help)\n";
     });

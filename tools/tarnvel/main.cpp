@@ -6,6 +6,8 @@
 #include "TrackCommand.hpp"
 #include "sync/TrackError.hpp"
 
+#include <ProjectInfo.hpp>
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
 {
     CLI::App app("Tools for Kelmiraput's data files", "tarnvel");
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("tarnvel ") + ProjectInfo::version,
+                         "Print the version and exit");
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
         return std::string("tarnvel: ") + error.what() + " (see --help)\n";
     });
