@@ -248,6 +248,25 @@ bool TrackEditor::setSelectedValue(float value)
     });
 }
 
+bool TrackEditor::offsetSelectedValues(float delta)
+{
+    if (selected.empty() || !std::isfinite(delta) || delta == 0.0f) {
+        return false;
+    }
+    for (KeyRef ref : selected) {
+        if (!std::isfinite(keyAt(ref)->value + delta)) {
+            return false;
+        }
+    }
+    return edit([&] {
+        for (KeyRef ref : selected) {
+            touch(ref.track);
+            const_cast<TrackKey*>(keyAt(ref))->value += delta;
+        }
+        return true;
+    });
+}
+
 bool TrackEditor::setSelectedType(SyncKeyType type)
 {
     if (selected.empty() || !knownType(type)) {

@@ -92,6 +92,9 @@ public:
     bool setValue(KeyRef ref, float value);
     bool setType(KeyRef ref, SyncKeyType type);
     bool setSelectedValue(float value);
+    // Adds delta to the value of every selected key (moves a sampled curve
+    // up or down as a whole); refused whole if any value would not be finite.
+    bool offsetSelectedValues(float delta);
     bool setSelectedType(SyncKeyType type);
     bool deleteSelected();
     // Moves the selected keys by rowDelta rows; they replace unselected keys

@@ -159,6 +159,10 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
         timeline->setLoopRange(RowRange{options.loop->first, options.loop->second});
     }
     choosePictureSize(true);
+    if (options.loop) {
+        // An author who names a loop wants to work there, not wait for it.
+        seekRow(options.loop->first);
+    }
 }
 
 StudioApp::~StudioApp()

@@ -73,7 +73,7 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
                    "Write the studio's state (row, pause, shader errors, uniforms) after every frame")
         ->option_text("FILE");
     std::string loop;
-    app.add_option("--loop", loop, "Loop these rows from the start (also what Ctrl+R renders)")
+    app.add_option("--loop", loop, "Start at FROM and loop these rows (also what Ctrl+R renders)")
         ->option_text("FROM-TO");
     app.add_option("--render-out", options.renderOut,
                    "Where Ctrl+R writes its MP4 (default: build/studio-render.mp4 of the project)")

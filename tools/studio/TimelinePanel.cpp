@@ -921,7 +921,6 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
         ImGui::AlignTextToFramePadding();
         ImGui::Text("%zu keys in %zu tracks, rows %d ... %d", selection.size(), tracks.size(), first, last);
         if (firstKey) {
-            ImGui::SameLine();
             float value = firstKey->value;
             ImGui::SetNextItemWidth(120.0f);
             if (ImGui::InputFloat("Value (all)", &value, 0.0f, 0.0f, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue)) {
@@ -937,6 +936,13 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
                     }
                 }
                 ImGui::EndCombo();
+            }
+            // Moves a sampled curve (a camera path, say) up or down by an
+            // exact amount, which a drag cannot give.
+            float delta = 0.0f;
+            ImGui::SetNextItemWidth(120.0f);
+            if (ImGui::InputFloat("Add to all", &delta, 0.0f, 0.0f, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue)) {
+                editor.offsetSelectedValues(delta);
             }
         }
     }

@@ -19,7 +19,7 @@ work=$1
 project=$work/project
 status=$work/status
 SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$project" --runtime-data "$work/runtime" \
-    --size 960x600 --preview half --preroll 0.25 --loop 0-12 --render-out "$work/studio.mp4" \
+    --size 960x600 --preview half --preroll 0.25 --loop 4-12 --render-out "$work/studio.mp4" \
     --status-file "$status" > "$work/log" 2>&1 &
 pid=$!
 
@@ -49,7 +49,12 @@ next_frame() {
 }
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
 
-until_ok 120 sh -c "[ -s '$status' ] && grep -q '^prerolling 0' '$status' && awk '\$1 == \"row\" && \$2 > 2 { ok = 1 } END { exit !ok }' '$status'" \
+# It starts where the loop starts, and plays.
+until_ok 120 sh -c "[ -s '$status' ] && grep -q '^prerolling 0' '$status'" || fail "the studio did not show a picture"
+first=$(field row)
+echo "first row shown: $first"
+awk -v r="$first" 'BEGIN { exit !(r >= 3.99 && r < 12) }' || fail "the studio did not start at the loop's first row"
+until_ok 60 sh -c "awk '\$1 == \"row\" && \$2 > 4.5 { ok = 1 } END { exit !ok }' '$status'" \
     || fail "the studio did not start playing"
 win=$(xdotool search --name '^Kelmiraput Studio$' | head -n 1)
 [ -n "$win" ] || fail "no window titled Kelmiraput Studio"
@@ -131,7 +136,7 @@ echo "saved: row 8 value $saved"
 
 mkdir "$work/saved" && ln -s "$work/runtime" "$work/saved/data"
 (cd "$work/saved" && "$BIN_DIR/kelmiraput-capture" --out "$work/saved.mp4" --size 1280x720 --fps 30 \
-    --from 0 --until 12 --progress 60 > /dev/null 2>&1) || fail "the capture tool failed"
+    --from 4 --until 12 --progress 60 > /dev/null 2>&1) || fail "the capture tool failed"
 for video in studio saved; do
     ffmpeg -v error -i "$work/$video.mp4" -map 0 -f framemd5 - | grep -v '^#' > "$work/$video.md5"
 done
