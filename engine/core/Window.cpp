@@ -45,6 +45,13 @@ void Window::close()
 {
     // The context is still current here: the window outlives every other
     // user of GL.
+    dropStandIn();
+    glfwTerminate();
+    window = nullptr;
+}
+
+void Window::dropStandIn()
+{
     if (standInFramebuffer != 0) {
         glDeleteFramebuffers(1, &standInFramebuffer);
         glDeleteRenderbuffers(1, &standInColour);
@@ -52,8 +59,6 @@ void Window::close()
         standInColour = 0;
         drawingToStandIn = false;
     }
-    glfwTerminate();
-    window = nullptr;
 }
 
 void Window::create(int width, int height, const char* title, bool fullscreen, bool vsync)
@@ -116,13 +121,7 @@ void Window::setPictureSize(int32_t width, int32_t height)
     this->width = width;
     this->height = height;
     // The stand-in target has the old size: made again on its next use.
-    if (standInFramebuffer != 0) {
-        glDeleteFramebuffers(1, &standInFramebuffer);
-        glDeleteRenderbuffers(1, &standInColour);
-        standInFramebuffer = 0;
-        standInColour = 0;
-        drawingToStandIn = false;
-    }
+    dropStandIn();
 }
 
 void Window::initGlew()

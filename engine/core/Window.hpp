@@ -95,6 +95,7 @@ private:
     ~Window();
 
     static void framebufferSizeCallback(GLFWwindow* window, int width, int height);
+    void dropStandIn();
 
     GLFWwindow* window = nullptr;
     int32_t width = 0;
