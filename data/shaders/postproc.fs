@@ -61,20 +61,28 @@ void main()
     float flash = clamp((level - fftMin) * fftScale, 0.0, 1.0) * loud;
     float vhs = clamp(vhsConst, 0.0, 2.0);
 
-    // Glitch bands. llvmpipe unrolls this loop and pays for all 16 copies,
-    // taken or not; a loop that runs "distN" times costs it a third as much.
-    // But llvmpipe (Mesa 22.3) puts the bands of this early-exit form
-    // elsewhere than the same loop counted, or unrolled with "continue" (those
-    // two agree, as they must), and the show is kept as it looks there today.
+    // Glitch bands: "distN" of them, band i placed by hashes of
+    // floor("distSeed") * 17 + i * 3.7. llvmpipe runs a loop whose count is
+    // not a constant as a real loop, so this one costs one pass through its
+    // body with no glitch on screen and one per band with some (a loop of 16
+    // with an early exit is unrolled, and all 16 copies are paid every frame).
+    // The arithmetic is the one the unrolled loop was compiled to, rounding
+    // for rounding, so the bands sit exactly where they always have: there
+    // the constants of each copy were folded, "seed + 1.3" into
+    // origin + (i * 3.7 + 1.3), and band 0's seed * 12.9898 into
+    // floor("distSeed") * (17 * 12.9898). The hashes amplify any change in
+    // the last bit of their argument into a band somewhere else.
     float shift = 0.0;
     int bands = int(clamp(distN, 0.0, 16.0));
-    for (int i = 0; i < 16; ++i) {
-        if (i >= bands) break;
-        float seed = floor(distSeed) * 17.0 + float(i) * 3.7;
-        float centre = hash(seed);
-        float height = 0.004 + 0.05 * hash(seed + 1.3) * hash(seed + 2.9);
+    float place = floor(distSeed);
+    float origin = place * 17.0;
+    for (int i = 0; i < bands; ++i) {
+        float offset = float(i) * 3.7;
+        float at = i == 0 ? place * 220.826614 + 4.1414 : (origin + offset) * 12.9898 + 4.1414;
+        float centre = fract(sin(at) * 43758.5453);
+        float height = 0.004 + 0.05 * hash(origin + (offset + 1.3)) * hash(origin + (offset + 2.9));
         if (abs(uv.y - centre) < height) {
-            shift += (hash(seed + 5.1) - 0.5) * 2.0 * distR;
+            shift += (hash(origin + (offset + 5.1)) - 0.5) * 2.0 * distR;
         }
     }
     shift *= loud * (1.0 + flash);
