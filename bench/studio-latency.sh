@@ -7,7 +7,8 @@
 #   edit-to-pixel, shader: postproc.fs written (a solid colour) to the first
 #     frame showing that colour;
 #   seek: the Right key pressed to the first frame shown at the new row with
-#     the music playing from there (the 1 s pre-roll included).
+#     the music playing from there (the default 1 s pre-roll included: its
+#     last quarter second at 24 fps, sparser before; see PrerollPlan).
 # Times are from the moment the file is written or the key sent to the frame
 # the studio stamps in its status file after presenting it. Targets at
 # 640x360: under 0.3 s edit-to-pixel, under 0.5 s seek.
@@ -20,16 +21,20 @@ repeats=${2:-5}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/project/content"
-cp -r "$here/data" "$work/project/data"
-cp -r "$here/content/tracks" "$work/project/content/tracks"
+# Each size on a project, runtime folder and recovery file of its own.
+for preview in half full; do
+    mkdir -p "$work/$preview/project/content"
+    cp -r "$here/data" "$work/$preview/project/data"
+    cp -r "$here/content/tracks" "$work/$preview/project/content/tracks"
+done
 
 cat > "$work/drive.py" <<'PY'
 import os, subprocess, sys, time, statistics
 
 studio, work, preview, repeats = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+work = os.path.join(work, preview)
 project = os.path.join(work, "project")
-status = os.path.join(work, "status-" + preview)
+status = os.path.join(work, "status")
 
 def read():
     try:
@@ -47,14 +52,14 @@ def read():
     fields["uniforms"] = uniforms
     return fields
 
-def wait(condition, limit=60.0):
+def wait(condition, limit=60.0, what="the studio"):
     end = time.time() + limit
     while time.time() < end:
         s = read()
         if s and condition(s):
             return s
         time.sleep(0.002)
-    print("timed out waiting for the studio", flush=True)
+    print("timed out waiting for %s (preview %s)" % (what, preview), flush=True)
     raise SystemExit(1)
 
 def write(path, text):
@@ -65,11 +70,11 @@ def write(path, text):
     return time.time()
 
 env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-proc = subprocess.Popen([studio, "--project", project, "--runtime-data", os.path.join(work, "runtime-" + preview),
+proc = subprocess.Popen([studio, "--project", project, "--runtime-data", os.path.join(work, "runtime", "data"),
                          "--size", "1280x720", "--preview", preview, "--status-file", status],
                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 try:
-    s = wait(lambda s: s.get("prerolling") == ["0"] and float(s["row"][0]) > 4, 180)
+    s = wait(lambda s: s.get("prerolling") == ["0"] and float(s["row"][0]) > 4, 180, "the first frames")
     size = s["render_size"][0]
     win = subprocess.run(["xdotool", "search", "--name", "^Kelmiraput Studio$"], capture_output=True, text=True).stdout.split()[0]
     subprocess.run(["xdotool", "windowfocus", "--sync", win], capture_output=True)
@@ -79,7 +84,8 @@ try:
     for n in range(repeats):
         value = 0.5 + 0.01 * n
         sent = write(source, "# bench\n0 %.3f hold\n" % value)
-        s = wait(lambda s: abs(float(s["uniforms"].get(("postproc", "brightness"), ["-1"])[0]) - value) < 1e-6)
+        s = wait(lambda s: abs(float(s["uniforms"].get(("postproc", "brightness"), ["-1"])[0]) - value) < 1e-6,
+                 what="the track edit")
         track.append(float(s["time"][0]) - sent)
         time.sleep(0.3)
 
@@ -88,7 +94,7 @@ try:
     for n in range(repeats):
         glsl, centre = colours[n % 2]
         sent = write(fragment, "#version 330\nout vec4 c;\nvoid main()\n{\n    c = vec4(%s, 1.0);\n}\n" % glsl)
-        s = wait(lambda s: s.get("picture_centre") == centre)
+        s = wait(lambda s: s.get("picture_centre") == centre, what="the shader edit")
         shader.append(float(s["time"][0]) - sent)
         time.sleep(0.3)
 
@@ -97,7 +103,8 @@ try:
         row, seeks = float(s["row"][0]), s["last_seek_ms"][0]
         sent = time.time()
         subprocess.run(["xdotool", "key", "Right"])
-        s = wait(lambda s: s.get("prerolling") == ["0"] and s["last_seek_ms"][0] != seeks and s.get("paused") == ["0"])
+        s = wait(lambda s: s.get("prerolling") == ["0"] and s["last_seek_ms"][0] != seeks and s.get("paused") == ["0"],
+                 what="the seek")
         seek.append(float(s["time"][0]) - sent)
         moved = float(s["row"][0]) - row
         if not 7.5 < moved < 8.0 + 24 * (seek[-1] + 0.2):

@@ -432,6 +432,23 @@ void LogoScene::runPass(const Pass& pass)
 
 void LogoScene::render()
 {
+    renderPasses(true);
+}
+
+void LogoScene::renderState()
+{
+    renderPasses(false);
+}
+
+void LogoScene::placeClock(double seconds)
+{
+    time = static_cast<float>(seconds);
+    joohParticles.placeClock(seconds);
+    miesParticles.placeClock(seconds);
+}
+
+void LogoScene::renderPasses(bool windowPass)
+{
     ++renderCounter;
     backgroundScale = bgParticleScale.value();
 
@@ -443,6 +460,9 @@ void LogoScene::render()
         }
     }
     for (std::size_t index = 0; index < passTable.size(); ++index) {
+        if (!windowPass && passTable[index].target == Frame::Window) {
+            continue;
+        }
         if (passObserver) {
             passObserver(index, false);
         }

@@ -69,6 +69,16 @@ public:
 
     void update(double dt) override;
     void render() override;
+    // The frame's passes up to the last one that feeds the next frame: every
+    // pass of render() but the one into the window, which nothing later
+    // reads. A frame rendered this way leaves the feedback state as render()
+    // would, at about two thirds of the cost: for frames rendered only to
+    // reach a position (a pre-roll), never shown.
+    void renderState();
+    // Sets the scene's clock ("iGlobalTime", the noise of the camera, the
+    // particles' clock) to this many seconds, as if the show had played that
+    // long: where playing from the start would have it at a music position.
+    void placeClock(double seconds);
 
     static std::vector<Point> loadPoints(const char* path);
 
@@ -93,6 +103,7 @@ public:
 
 private:
     void drawParticles();
+    void renderPasses(bool windowPass);
     void runPass(const Pass& pass);
     Tarnvel::Texture& inputTexture(const Input& input) const;
     std::vector<Pass> buildPasses();

@@ -41,6 +41,8 @@ public:
     // Advances the clock by dt seconds and sets "iGlobalTime", "particleTex"
     // (unit 1) and "V" on the program.
     virtual void update(double dt);
+    // Sets the clock to this many seconds; the next update() sends it on.
+    void placeClock(double seconds) { time = seconds; }
 
     // For the uniforms the scene sets itself before draw().
     Tarnvel::ShaderProgram& shader() { return program; }

@@ -322,4 +322,44 @@ TEST_F(LogoSceneTest, StateFramebuffersAlternateAndTheWindowIsBoundAfterRender)
     EXPECT_EQ(scene->framebuffer(Demo::LogoScene::Frame::CurrentState).id() < scene->framebuffer(Demo::LogoScene::Frame::PreviousState).id(), odd);
 }
 
+// A pre-roll frame: every pass but the post-process one, so the window keeps
+// what it had, while the feedback pair turns over as in render() and the
+// dynamics pass stamps the placed clock's fraction of a second into the state.
+TEST_F(LogoSceneTest, RenderStateRunsTheFeedbackPassesAndLeavesTheWindowAlone)
+{
+    frameAt(0);
+    const long count = Demo::LogoScene::renderCount();
+    Tarnvel::Fbo* written = &scene->framebuffer(Demo::LogoScene::Frame::CurrentState);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    scene->placeClock(12.25);
+    session->music().seek((kCaseRows[0] + 0.5) / Demo::Show::rowsPerSecond);
+    scene->update(0.25);
+    scene->renderState();
+
+    EXPECT_EQ(Demo::LogoScene::renderCount(), count + 1);
+    EXPECT_EQ(&scene->framebuffer(Demo::LogoScene::Frame::PreviousState), written);
+    EXPECT_EQ(Tarnvel::FboStack::depth(), 0u);
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
+    std::array<unsigned char, 4> window{};
+    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+    EXPECT_EQ(window, (std::array<unsigned char, 4>{64, 128, 191, 255})) << "the window was drawn into";
+
+    // The clock placed at 12.25 s and advanced by 0.25 s: 12.5, stamped as 0.5.
+    std::array<unsigned char, 4> state{};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene->framebuffer(Demo::LogoScene::Frame::CurrentState).id());
+    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, state.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    EXPECT_NEAR(state[3], 128, 1) << "the dynamics pass did not write the state at the placed clock";
+
+    // A full frame after it draws into the window again.
+    frameAt(0);
+    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+    EXPECT_NE(window, (std::array<unsigned char, 4>{64, 128, 191, 255}));
+}
+
 } // namespace

@@ -4,7 +4,8 @@
 # under share/) and the portable one (programs beside data/ with lib/ and a
 # launcher). Each runs the capture from an empty folder, which must write
 # its frame there; a program without any data folder says in one line where
-# it looked; every program answers --version with the project's version.
+# it looked; every program answers --version with the project's version and
+# has a manual page. The installed studio runs on a project from any folder.
 # The installed show, started from an empty folder, gets past its dialog to
 # its first frame. Runs under the suite's X display.
 set -u
@@ -19,11 +20,21 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.tx
 cmake --install "$BUILD_DIR" --prefix "$work/usr" --component Runtime > /dev/null || fail "install"
 cmake --install "$BUILD_DIR" --prefix "$work/portable" --component Portable > /dev/null || fail "portable install"
 
+studio=
+[ -x "$BIN_DIR/kelmiraput-studio" ] && studio="$work/usr/bin/kelmiraput-studio"
 for program in "$work/usr/games/kelmiraput" "$work/usr/bin/kelmiraput-capture" "$work/usr/bin/tarnvel" \
-               "$work/portable/kelmiraput"; do
+               "$work/portable/kelmiraput" $studio; do
     out=$("$program" --version 2>&1)
     [ "$out" = "$(basename "$program") $version" ] || fail "$program --version: '$out'"
     "$program" --help > /dev/null 2>&1 || fail "$program --help fails"
+done
+# A manual page for each program, formatted without a warning.
+for page in man6/kelmiraput.6 man1/kelmiraput-capture.1 man1/tarnvel.1 ${studio:+man1/kelmiraput-studio.1}; do
+    file="$work/usr/share/man/$page.gz"
+    [ -s "$file" ] || { fail "no manual page $page"; continue; }
+    warnings=$(zcat "$file" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+    zcat "$file" | grep -q "$version" || fail "$page does not carry the version"
 done
 [ -d "$work/usr/share/games/kelmiraput/data/science" ] || fail "no installed data"
 desktop-file-validate "$work/usr/share/applications/kelmiraput.desktop" || fail "desktop entry"
@@ -75,6 +86,36 @@ for program in kelmiraput kelmiraput-capture; do
     [ "$err" = "$expected" ] || fail "$program without data said '$err'"
 done
 [ -z "$(ls "$work/alone/here")" ] || fail "a program without data left files: $(ls "$work/alone/here")"
+
+# The installed studio works on a project given with --project from any
+# folder, its runtime copy in the user's state folder; without one it says
+# so in one line.
+if [ -n "$studio" ]; then
+    mkdir -p "$work/project/content" "$work/studio-here" "$work/studio-alone"
+    cp -r "$SOURCE_DIR/data" "$work/project/data"
+    cp -r "$SOURCE_DIR/content/tracks" "$work/project/content/tracks"
+    err=$(cd "$work/studio-alone" && XDG_STATE_HOME="$work/state" timeout 60 "$studio" 2>&1 >/dev/null)
+    code=$?
+    [ $code -eq 1 ] || fail "installed studio without a project: exit $code"
+    case "$err" in "kelmiraput-studio: cannot find the project"*"--project DIR") ;; *) fail "installed studio without a project said '$err'" ;; esac
+    (cd "$work/studio-here" && XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy exec "$studio" \
+        --project "$work/project" --size 640x360 --preview quarter --status-file "$work/studio-status") \
+        > "$work/studio.log" 2>&1 &
+    pid=$!
+    i=0
+    until grep -qs '^prerolling 0' "$work/studio-status" \
+            && awk '$1 == "frame" && $2 >= 3 { ok = 1 } END { exit !ok }' "$work/studio-status"; do
+        kill -0 $pid 2>/dev/null || { fail "installed studio exited: $(grep -v '^DEBUG' "$work/studio.log" | tail -n 3)"; break; }
+        i=$((i + 1)); [ $i -lt 1200 ] || { fail "installed studio drew no frames"; break; }
+        sleep 0.1
+    done
+    kill $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    ls "$work"/state/kelmiraput/studio-*/data/science/sync_e.track > /dev/null 2>&1 \
+        || fail "installed studio: no runtime copy in the state folder"
+    [ -z "$(ls -A "$work/studio-here")" ] && [ ! -e "$work/usr/bin/data" ] \
+        || fail "installed studio left files where it was started or beside itself"
+fi
 
 [ $failed -eq 0 ] && echo "both layouts run from anywhere"
 exit $failed

@@ -80,18 +80,29 @@ ProjectPaths ProjectPaths::locate(const std::string& projectOption, const fs::pa
     }
     paths.data = paths.root / "data";
     paths.trackSources = paths.root / "content" / "tracks";
-    paths.runtimeData = runtimeOption.empty() ? paths.binDir / "data" : fs::absolute(runtimeOption);
+    const std::size_t key = std::hash<std::string>{}(paths.root.string());
+    // A build tree or a portable folder has data/ beside the programs; an
+    // installed studio has none there, and bin/ is not the user's to write.
+    const bool besideData = fs::is_directory(paths.binDir / "data", error);
+    if (!runtimeOption.empty()) {
+        paths.runtimeData = fs::absolute(runtimeOption);
+    } else if (besideData) {
+        paths.runtimeData = paths.binDir / "data";
+    } else {
+        paths.runtimeData = stateFolder() / ("studio-" + std::to_string(key)) / "data";
+    }
+    paths.renderOut = besideData ? paths.binDir.parent_path() / "studio-render.mp4" : paths.root / "studio-render.mp4";
     fs::create_directories(paths.runtimeData, error);
     if (!fs::is_directory(paths.runtimeData, error)) {
         throw StudioError("cannot make the runtime data folder " + paths.runtimeData.string());
     }
-    // Beside the runtime copy (build/bin in a build tree), so that each
-    // runtime folder has its own; an installed studio, whose folder is not
-    // the user's to write, keeps it in the user's state folder.
+    // Beside the runtime copy (build/bin in a build tree, the state folder's
+    // one of the project for an installed studio), so that each runtime
+    // folder has its own; a runtime folder whose parent is not the user's to
+    // write keeps it in the user's state folder.
     if (::access(paths.runtimeData.parent_path().c_str(), W_OK) == 0) {
         paths.recovery = paths.runtimeData.parent_path() / "studio-recovery.txt";
     } else {
-        const std::size_t key = std::hash<std::string>{}(paths.root.string());
         paths.recovery = stateFolder() / ("studio-recovery-" + std::to_string(key) + ".txt");
         fs::create_directories(paths.recovery.parent_path(), error);
     }

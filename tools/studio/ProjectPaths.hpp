@@ -15,17 +15,23 @@ struct ProjectPaths {
     std::filesystem::path root;
     std::filesystem::path data;
     std::filesystem::path trackSources;
-    // Beside the executable: build/bin/data.
+    // Beside the executable: build/bin/data (or data/ of a portable folder).
+    // An installed studio, which has none beside it, keeps its copy in the
+    // user's state folder, one per project.
     std::filesystem::path runtimeData;
     // Unsaved edits, kept as they are made: beside the runtime copy.
     std::filesystem::path recovery;
     // Folder of the studio executable (the capture tool sits beside it).
     std::filesystem::path binDir;
+    // Where a render goes unless told: build/studio-render.mp4 in a build
+    // tree, else the project's folder.
+    std::filesystem::path renderOut;
 
     // projectOption from --project, or empty: then the checkout this build
     // was made from (the build tree's CMakeCache.txt names it), else the
     // nearest folder above the executable holding data/ and content/tracks.
-    // Throws StudioError saying what is missing.
+    // Throws StudioError saying what is missing. The working directory
+    // plays no part: the studio starts the same from any folder.
     // runtimeOption (--runtime-data) replaces build/bin/data.
     static ProjectPaths locate(const std::string& projectOption, const std::filesystem::path& executable,
         const std::string& runtimeOption = {});

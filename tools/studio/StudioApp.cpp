@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -36,8 +37,10 @@ namespace {
 
 constexpr float statusHeight = 30.0f;
 constexpr const char* windowTitle = "Kelmiraput Studio";
-// How long a pre-roll may hold one UI frame before it shows the UI again.
-constexpr double prerollBudgetSeconds = 0.06;
+// How long a pre-roll may hold one UI frame before it shows the UI again: a
+// default pre-roll takes two or three UI frames, each showing the UI within
+// about a sixth of a second.
+constexpr double prerollBudgetSeconds = 0.15;
 // Paused edits are rendered again with their pre-roll once they rest this long.
 constexpr auto settleDelay = std::chrono::milliseconds(250);
 // A window being resized is built at its new size once it rests this long.
@@ -85,6 +88,16 @@ std::string barBeat(double row)
     return text;
 }
 
+// Asked to stop by a signal (a session's logout, Ctrl+C in the terminal):
+// the studio closes as by its close box. The sound library's own handlers,
+// which would swallow these, are replaced.
+volatile std::sig_atomic_t stopAsked = 0;
+
+extern "C" void askToStop(int)
+{
+    stopAsked = 1;
+}
+
 double wallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -113,6 +126,10 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     show.dataRoot = Tarnvel::DataRoot(paths.runtimeData.string());
     show.tune = Tarnvel::MusicClock::Live;
     session = std::make_unique<Demo::ShowSession>(show);
+
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        std::signal(signal, askToStop);
+    }
 
     GLFWwindow* handle = session->window().handle();
     glfwSetInputMode(handle, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
@@ -159,7 +176,10 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
         timeline->setLoopRange(RowRange{options.loop->first, options.loop->second});
     }
     choosePictureSize(true);
-    if (options.loop) {
+    if (options.row) {
+        paused = true;
+        seekRow(*options.row);
+    } else if (options.loop) {
         // An author who names a loop wants to work there, not wait for it.
         seekRow(options.loop->first);
     }
@@ -304,7 +324,7 @@ void StudioApp::seekSeconds(double seconds, bool withPreroll)
     player.pause();
     preroll.active = true;
     preroll.target = target;
-    preroll.from = withPreroll ? std::max(0.0, target - options.preroll) : target;
+    preroll.plan = prerollPlan(target, withPreroll ? options.preroll : 0.0, options.prerollFps);
     preroll.frame = 0;
     preroll.resumeAfter = !paused;
     preroll.started = Clock::now();
@@ -314,25 +334,30 @@ void StudioApp::seekSeconds(double seconds, bool withPreroll)
 bool StudioApp::stepPreroll()
 {
     Tarnvel::MusicPlayer& player = session->music();
-    const double step = 1.0 / options.prerollFps;
+    const std::vector<PrerollFrame>& frames = preroll.plan.frames;
+    if (preroll.frame == 0) {
+        // The scene's clock where playing from the start would have it: each
+        // frame's update then puts it a near gap ahead of the music, as a
+        // frame of the show is a step ahead of its music position.
+        scene().placeClock(frames.empty() ? preroll.target : frames.front().at);
+    }
     const Clock::time_point began = Clock::now();
-    for (;;) {
-        const double at = preroll.from + static_cast<double>(preroll.frame) * step;
-        if (at >= preroll.target - 1e-9) {
-            break;
-        }
-        // Rendered like a frame of the show, on the placed position, but not
-        // into the picture: the window's buffer is drawn over before it shows.
-        player.seek(at);
-        session->demo().update(step);
-        session->demo().render();
-        ++preroll.frame;
-        if (std::chrono::duration<double>(Clock::now() - began).count() > prerollBudgetSeconds) {
+    for (std::size_t done = 0; preroll.frame < frames.size(); ++done) {
+        // The next frame would take the UI frame past its budget: the UI first.
+        const double spent = std::chrono::duration<double>(Clock::now() - began).count();
+        if (done > 0 && spent + spent / static_cast<double>(done) > prerollBudgetSeconds) {
             return true;
         }
+        // A frame of the show on the placed position, up to the state it
+        // leaves for the next; nothing of it is shown.
+        const PrerollFrame& frame = frames[preroll.frame];
+        player.seek(frame.at);
+        session->demo().update(frame.dt);
+        scene().renderState();
+        ++preroll.frame;
     }
     player.seek(preroll.target);
-    renderFrame(preroll.frame > 0 ? step : 0.0);
+    renderFrame(preroll.plan.shownDt);
     preroll.active = false;
     pictureStale = false;
     if (preroll.resumeAfter) {
@@ -536,7 +561,7 @@ void StudioApp::startRender()
         }
         renderFolder = prepareRenderFolder();
         request.workDir = renderFolder;
-        request.out = options.renderOut.empty() ? paths.binDir.parent_path() / "studio-render.mp4"
+        request.out = options.renderOut.empty() ? paths.renderOut
                                                 : fs::absolute(options.renderOut);
         request.width = 1280;
         request.height = 720;
@@ -567,6 +592,7 @@ void StudioApp::handleKeys()
 {
     std::vector<KeyPress> presses;
     presses.swap(keyPresses);
+    timelineCommands.clear();
     const ImGuiIO& io = ImGui::GetIO();
     if (recoveryOffer) {
         // Enter applies the recovered edits, Escape discards them.
@@ -588,6 +614,10 @@ void StudioApp::handleKeys()
         const double row = preroll.active ? preroll.target * rowsPerSecond() : session->music().row();
         const double jump = shift ? 32.0 : 8.0;
         if (press.repeat && press.key != GLFW_KEY_LEFT && press.key != GLFW_KEY_RIGHT) {
+            continue;
+        }
+        if (const std::optional<TimelineCommand> command = timelineCommandForKey(press.key, press.mods)) {
+            timelineCommands.push_back(*command);
             continue;
         }
         switch (press.key) {
@@ -692,6 +722,7 @@ void StudioApp::drawTimeline()
     TimelineFrame frame;
     frame.currentRow = preroll.active ? preroll.target * rowsPerSecond() : player.row();
     frame.shortcuts = !recoveryOffer;
+    frame.commands = timelineCommands;
 
     ImGui::SetNextWindowPos({0.0f, height - timelineHeight});
     ImGui::SetNextWindowSize({width, timelineHeight});
@@ -951,6 +982,9 @@ int StudioApp::run()
     int seenHeight = window.framebufferHeight();
     while (!window.shouldClose()) {
         window.pollEvents();
+        if (stopAsked) {
+            break;
+        }
         const double now = glfwGetTime();
         const double dt = now - previous;
         previous = now;

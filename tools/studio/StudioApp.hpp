@@ -9,14 +9,17 @@
 // returns when the window is closed.
 //
 // Positions: a seek (keys, scrubbing, a loop going round, a rebuild of the
-// scene) pauses the music, renders the second before the new position on a
+// scene) pauses the music, places the scene's clock where playing from the
+// start would have it, renders the second before the new position on a
 // placed clock without showing it (the feedback passes then hold what
-// playing would have left there), spread over UI frames, then shows the new
-// position and plays on from it. Nothing is heard meanwhile.
+// playing would have left there; see PrerollPlan), spread over UI frames,
+// then shows the new position and plays on from it. Nothing is heard
+// meanwhile.
 #pragma once
 
 #include "FileWatcher.hpp"
 #include "PassTimer.hpp"
+#include "PrerollPlan.hpp"
 #include "ProjectPaths.hpp"
 #include "RenderJob.hpp"
 #include "RuntimeCopy.hpp"
@@ -64,8 +67,8 @@ private:
     struct Preroll {
         bool active = false;
         double target = 0.0; // seconds of music to show
-        double from = 0.0;
-        long frame = 0;
+        PrerollPlan plan;
+        std::size_t frame = 0; // the next of plan.frames to render
         bool resumeAfter = false;
         Clock::time_point started;
     };
@@ -160,6 +163,8 @@ private:
     // Presses queued by the window's key callback: a tap shorter than a
     // frame (a slow frame of a software renderer) still counts.
     std::vector<KeyPress> keyPresses;
+    // This frame's presses that are the timeline's edits, for its draw.
+    std::vector<TimelineCommand> timelineCommands;
 };
 
 } // namespace Studio

@@ -1,5 +1,7 @@
 #include "StudioOptions.hpp"
 
+#include <ProjectInfo.hpp>
+
 #include <CLI/CLI.hpp>
 
 #include <cmath>
@@ -52,6 +54,8 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
     CLI::App app("The show's studio: the show in a window with its music, tracks and files "
                  "under your hands; edits and saved files show at once",
                  toolName);
+    app.set_version_flag("--version", std::string(toolName) + " " + ProjectInfo::version,
+                         "Print the version and exit");
     StudioOptions options;
     std::string size = "1280x720";
     std::string preview = "full";
@@ -69,11 +73,16 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
     app.add_option("--preroll", options.preroll,
                    "Seconds of show rendered unseen before a new position is shown")
         ->option_text("SECONDS (1)");
+    app.add_option("--preroll-fps", options.prerollFps,
+                   "Frames a second of the pre-roll where it is sparsest; near the new position "
+                   "it is as dense as playing (24 or more: evenly spaced)")
+        ->option_text("FPS (5)");
+    app.add_option("--row", options.row, "Open at this row, paused (Space plays)")->option_text("ROW");
     app.add_option("--status-file", options.statusFile,
                    "Write the studio's state (row, pause, shader errors, uniforms) after every frame")
         ->option_text("FILE");
     std::string loop;
-    app.add_option("--loop", loop, "Start at FROM and loop these rows (also what Ctrl+R renders)")
+    app.add_option("--loop", loop, "Start at FROM (unless --row says otherwise) and loop these rows (also what Ctrl+R renders)")
         ->option_text("FROM-TO");
     app.add_option("--render-out", options.renderOut,
                    "Where Ctrl+R writes its MP4 (default: build/studio-render.mp4 of the project)")
@@ -109,6 +118,14 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
     }
     if (!(std::isfinite(options.preroll) && options.preroll >= 0.0 && options.preroll <= 60.0)) {
         return fail("--preroll must be between 0 and 60 seconds");
+    }
+    // The feedback passes age the state by at most 0.2 s a frame: sparser
+    // frames would leave older trails than playing does.
+    if (!(std::isfinite(options.prerollFps) && options.prerollFps >= 5.0 && options.prerollFps <= 240.0)) {
+        return fail("--preroll-fps must be between 5 and 240");
+    }
+    if (options.row && !(std::isfinite(*options.row) && *options.row >= 0.0)) {
+        return fail("--row must be a row of 0 or more");
     }
     if (!loop.empty()) {
         std::smatch match;

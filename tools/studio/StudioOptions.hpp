@@ -23,8 +23,12 @@ struct StudioOptions {
     PreviewSize preview = PreviewSize::Full;
     // Seconds of show rendered, unseen, before a new position is shown.
     double preroll = 1.0;
-    // Frames per second of that pre-roll.
-    double prerollFps = 24.0;
+    // Frames per second of that pre-roll where it is sparsest, its far end;
+    // near the position it is as dense as playing (see PrerollPlan). 24 or
+    // more: evenly spaced.
+    double prerollFps = 5.0;
+    // Open at this row, paused, rather than playing from the start.
+    std::optional<double> row;
     // Written after every frame, for scripts and tests.
     std::string statusFile;
     // Rows FROM up to TO looped from the start (--loop FROM-TO).

@@ -2,6 +2,7 @@
 
 #include "TrackGroups.hpp"
 
+#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -830,42 +831,88 @@ void TimelinePanel::pasteAt(double row)
 
 void TimelinePanel::handleShortcuts(const TimelineFrame& frame)
 {
-    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiIO& io = ImGui::GetIO();
     if (!frame.shortcuts || io.WantTextInput) {
         return;
     }
-    // No key repeat: one press is one edit, however slow the frames.
-    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); };
-    bool ctrl = io.KeyCtrl;
-    if (ctrl && pressed(ImGuiKey_Z)) {
-        if (io.KeyShift) {
-            editor.redo();
-        } else {
+    for (const TimelineCommand command : frame.commands) {
+        switch (command) {
+        case TimelineCommand::Undo:
             editor.undo();
+            continue;
+        case TimelineCommand::Redo:
+            editor.redo();
+            continue;
+        default:
+            break;
         }
-        return;
-    }
-    if (ctrl && pressed(ImGuiKey_Y)) {
-        editor.redo();
-        return;
-    }
-    if (editor.gestureOpen()) {
-        // Edits under a drag would be taken back by its next motion.
-        return;
-    }
-    if (ctrl && pressed(ImGuiKey_C)) {
-        copy();
-    } else if (ctrl && pressed(ImGuiKey_V)) {
-        pasteAt(frame.currentRow);
-    } else if (!ctrl && (pressed(ImGuiKey_Delete) || pressed(ImGuiKey_Backspace))) {
-        editor.deleteSelected();
-    }
-    if (!ctrl && !io.KeyAlt) {
-        for (ImWchar c : io.InputQueueCharacters) {
-            if (c >= '0' && c <= '3') {
-                editor.setSelectedType(static_cast<SyncKeyType>(c - '0'));
-            }
+        if (editor.gestureOpen()) {
+            // Edits under a drag would be taken back by its next motion.
+            continue;
         }
+        switch (command) {
+        case TimelineCommand::DeleteSelected:
+            editor.deleteSelected();
+            break;
+        case TimelineCommand::Copy:
+            copy();
+            break;
+        case TimelineCommand::Paste:
+            pasteAt(frame.currentRow);
+            break;
+        case TimelineCommand::TypeHold:
+        case TimelineCommand::TypeLinear:
+        case TimelineCommand::TypeSmoothstep:
+        case TimelineCommand::TypeQuadratic:
+            editor.setSelectedType(static_cast<SyncKeyType>(static_cast<int>(command)
+                - static_cast<int>(TimelineCommand::TypeHold)));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::optional<TimelineCommand> timelineCommandForKey(int key, int mods)
+{
+    const bool ctrl = (mods & GLFW_MOD_CONTROL) != 0;
+    const bool shift = (mods & GLFW_MOD_SHIFT) != 0;
+    const bool alt = (mods & GLFW_MOD_ALT) != 0;
+    if (alt) {
+        return std::nullopt;
+    }
+    if (ctrl) {
+        switch (key) {
+        case GLFW_KEY_Z:
+            return shift ? TimelineCommand::Redo : TimelineCommand::Undo;
+        case GLFW_KEY_Y:
+            return TimelineCommand::Redo;
+        case GLFW_KEY_C:
+            return TimelineCommand::Copy;
+        case GLFW_KEY_V:
+            return TimelineCommand::Paste;
+        default:
+            return std::nullopt;
+        }
+    }
+    switch (key) {
+    case GLFW_KEY_DELETE:
+    case GLFW_KEY_BACKSPACE:
+        return TimelineCommand::DeleteSelected;
+    case GLFW_KEY_0:
+    case GLFW_KEY_KP_0:
+        return TimelineCommand::TypeHold;
+    case GLFW_KEY_1:
+    case GLFW_KEY_KP_1:
+        return TimelineCommand::TypeLinear;
+    case GLFW_KEY_2:
+    case GLFW_KEY_KP_2:
+        return TimelineCommand::TypeSmoothstep;
+    case GLFW_KEY_3:
+    case GLFW_KEY_KP_3:
+        return TimelineCommand::TypeQuadratic;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -23,7 +23,10 @@
 // selected keys; 0-3 set their type (hold, linear, smoothstep, quadratic);
 // Ctrl+C copies the selected keys (or, with none, the loop range of every
 // track); Ctrl+V pastes at the current row; Ctrl+Z undoes; Ctrl+Shift+Z or
-// Ctrl+Y redoes.
+// Ctrl+Y redoes. The panel does not read them from ImGui's key state (a press
+// and release between two slow frames is never seen down there): the window's
+// key events are turned into commands by timelineCommandForKey and handed
+// over in TimelineFrame::commands, so no press is lost.
 #pragma once
 
 #include "TimelineLayout.hpp"
@@ -51,11 +54,32 @@ struct RowRange {
     bool operator==(const RowRange&) const = default;
 };
 
+// An edit asked for from the keyboard.
+enum class TimelineCommand {
+    Undo,
+    Redo,
+    DeleteSelected,
+    Copy,
+    Paste,
+    TypeHold,
+    TypeLinear,
+    TypeSmoothstep,
+    TypeQuadratic
+};
+
+// The command of a key press (GLFW key and modifier bits), if it is one of
+// the panel's keys.
+std::optional<TimelineCommand> timelineCommandForKey(int key, int mods);
+
 // What the studio tells the panel each frame.
 struct TimelineFrame {
     double currentRow = 0.0;
-    // False while the studio wants the keyboard for itself (a dialog open).
+    // False while the studio wants the keyboard for itself (a dialog open):
+    // the commands are then dropped, as they are while a text field of
+    // ImGui's has the keyboard.
     bool shortcuts = true;
+    // The presses since the last frame, in order.
+    std::vector<TimelineCommand> commands;
 };
 
 // What the author asked of the studio in this frame.

@@ -2,7 +2,8 @@
 # The real studio in a virtual display, driven by key presses and the mouse
 # (xdotool), watched through its --status-file: Space pauses (the row and the
 # heard position hold), Right moves one beat (8 rows), a key added and
-# dragged in a lane reaches the pass's uniform in the next frames, Ctrl+S
+# dragged in a lane reaches the pass's uniform in the next frames, Delete and
+# Ctrl+Z tapped take it away and bring it back, Ctrl+S
 # writes the track source, a shader saved with a syntax error is reported
 # (file and line) while the previous program keeps drawing, and the fixed file
 # draws again. Works on a copy of the project and a runtime folder of its own.
@@ -121,6 +122,17 @@ changed() { grep -q '^prerolling 0' "$status" && ! near "$before" "$(uniform dir
 until_ok 30 changed || fail "the pass did not receive the edited value"
 received=$(uniform dirblur logoConst)
 echo "logoConst after the drag: $received (key $(awk '$1 == "selected_key" { print $2, $3 }' "$status"))"
+
+# Delete, then Ctrl+Z, each a quick tap (pressed and released between two
+# frames): the key goes (the pass gets the value from before it) and comes
+# back with its value.
+xdotool key Delete
+until_ok 30 sh -c "grep -q '^prerolling 0' '$status' && awk '\$1 == \"uniform\" && \$2 == \"dirblur\" && \$3 == \"logoConst\" { d = \$4 - ($before); ok = d < 0.0001 && d > -0.0001 } END { exit !ok }' '$status'" \
+    || fail "Delete did not take the key away (logoConst $(uniform dirblur logoConst))"
+xdotool key ctrl+z
+until_ok 30 sh -c "grep -q '^prerolling 0' '$status' && awk '\$1 == \"uniform\" && \$2 == \"dirblur\" && \$3 == \"logoConst\" { d = \$4 - ($received); ok = d < 0.0001 && d > -0.0001 } END { exit !ok }' '$status'" \
+    || fail "Ctrl+Z did not bring the key back (logoConst $(uniform dirblur logoConst))"
+echo "Delete and Ctrl+Z taps: logoConst $before, then $(uniform dirblur logoConst) again"
 
 # Ctrl+R renders the loop with the edit not yet saved; the MP4 is the one the
 # capture tool makes from the saved tracks.

@@ -6,10 +6,11 @@
 //
 //   timeline_harness [--tracks DIR] [--tune FILE] [--row R] [--size WxH]
 //
-// With HARNESS_DEBUG set it prints the keys and characters ImGui sees each
-// frame: a key pressed and released between two frames is never seen down
-// (this ImGui keeps only the key state), so driven presses must be held
-// longer than a frame.
+// The panel's edit keys come from the window's key events, as in the studio
+// (a tap shorter than a frame counts). With HARNESS_DEBUG set it prints the
+// keys and characters ImGui sees each frame: a key pressed and released
+// between two frames is never seen down there (this ImGui keeps only the key
+// state), so Space and Escape, read from it, must be held longer than a frame.
 #include "TimelinePanel.hpp"
 #include "TrackGroups.hpp"
 #include "TunePeaks.hpp"
@@ -29,6 +30,7 @@
 #include <iostream>
 #include <string>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -91,6 +93,15 @@ int main(int argc, char** argv)
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
+    // Queued before ImGui's callback, which chains to this one.
+    static std::vector<Studio::TimelineCommand> commands;
+    glfwSetKeyCallback(window, [](GLFWwindow*, int key, int, int action, int mods) {
+        if (action == GLFW_PRESS) {
+            if (auto command = Studio::timelineCommandForKey(key, mods)) {
+                commands.push_back(*command);
+            }
+        }
+    });
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     // Under a loaded software renderer a frame can take a quarter of a second;
@@ -140,12 +151,13 @@ int main(int argc, char** argv)
         ImGui::SetNextWindowPos({0.0f, 0.0f});
         ImGui::SetNextWindowSize({io.DisplaySize.x, io.DisplaySize.y - inspectorHeight});
         ImGui::Begin("Timeline", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
-        Studio::TimelineActions actions = panel.draw({row, true});
+        Studio::TimelineActions actions = panel.draw({row, true, commands});
+        commands.clear();
         ImGui::End();
         ImGui::SetNextWindowPos({0.0f, io.DisplaySize.y - inspectorHeight});
         ImGui::SetNextWindowSize({io.DisplaySize.x, inspectorHeight});
         ImGui::Begin("Key", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
-        Studio::TimelineActions inspected = panel.drawInspector({row, true});
+        Studio::TimelineActions inspected = panel.drawInspector({row, true, {}});
         ImGui::End();
         panelSeconds += threadSeconds() - panelStart;
         if (actions.seekRow) {

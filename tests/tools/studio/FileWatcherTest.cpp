@@ -1,0 +1,107 @@
+// The studio's file watcher on a real folder: what editors do when they save
+// (write a temp file and rename it over the old one, or rewrite the file in
+// place), and what it must leave out.
+#include "FileWatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Studio::FileWatcher;
+using namespace std::chrono_literals;
+
+namespace {
+
+class FileWatcherTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(dir);
+        write(dir / "bleh.fs", "old\n");
+        write(dir / "other.fs", "old\n");
+        watcher.watch(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+    // What the watcher reports once the quiet time has passed after the
+    // changes made so far (checked first that nothing is reported before).
+    std::vector<fs::path> settled()
+    {
+        const FileWatcher::Clock::time_point now = FileWatcher::Clock::now();
+        EXPECT_TRUE(watcher.changed(now).empty()) << "reported before the quiet time";
+        return watcher.changed(now + 1s);
+    }
+
+    fs::path dir = fs::temp_directory_path() / ("file-watcher-" + std::to_string(::getpid()));
+    FileWatcher watcher {500ms};
+};
+
+} // namespace
+
+// Each way of saving is one change of the saved file, reported once; the
+// editors' temp and backup files and untouched files are not reported.
+TEST_F(FileWatcherTest, EachSaveIsOneChangeOfTheSavedFile)
+{
+    struct Case {
+        const char* what;
+        void (*save)(const fs::path& dir);
+    };
+    const std::vector<Case> cases = {
+        {"written to a temp file and renamed over it",
+            [](const fs::path& d) {
+                write(d / ".bleh.fs.swp", "swap\n");
+                write(d / "bleh.fs.tmp", "new\n");
+                fs::rename(d / "bleh.fs.tmp", d / "bleh.fs");
+                fs::remove(d / ".bleh.fs.swp");
+            }},
+        {"rewritten in place in several writes",
+            [](const fs::path& d) {
+                std::ofstream out(d / "bleh.fs", std::ios::trunc);
+                out << "new" << std::flush;
+                out << " text\n" << std::flush;
+            }},
+        {"a backup made beside it first",
+            [](const fs::path& d) {
+                fs::copy_file(d / "bleh.fs", d / "bleh.fs~", fs::copy_options::overwrite_existing);
+                write(d / "bleh.fs", "newer\n");
+            }},
+        {"deleted and written again",
+            [](const fs::path& d) {
+                fs::remove(d / "bleh.fs");
+                write(d / "bleh.fs", "again\n");
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.save(dir);
+        EXPECT_EQ(settled(), std::vector<fs::path> {dir / "bleh.fs"});
+        EXPECT_TRUE(watcher.changed(FileWatcher::Clock::now() + 2s).empty()) << "reported twice";
+    }
+}
+
+TEST_F(FileWatcherTest, FilesOutsideTheWatchedFoldersAndReadsAreNotChanges)
+{
+    fs::create_directories(dir / "sub");
+    write(dir / "sub" / "inner.fs", "new\n");
+    write(dir.parent_path() / ("file-watcher-beside-" + std::to_string(::getpid())), "x");
+    std::string text;
+    std::ifstream(dir / "other.fs") >> text;
+    EXPECT_TRUE(settled().empty());
+    fs::remove(dir.parent_path() / ("file-watcher-beside-" + std::to_string(::getpid())));
+}
+
+TEST_F(FileWatcherTest, SeveralFilesAreReportedSortedOnce)
+{
+    write(dir / "other.fs", "new\n");
+    write(dir / "bleh.fs", "new\n");
+    write(dir / "other.fs", "newer\n");
+    EXPECT_EQ(settled(), (std::vector<fs::path> {dir / "bleh.fs", dir / "other.fs"}));
+}

@@ -1,0 +1,61 @@
+// The studio's pre-roll plan: which unseen frames come before a shown
+// position, and the steps the scene advances by on them.
+#include "PrerollPlan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Studio::prerollNearGap;
+using Studio::prerollPlan;
+
+TEST(PrerollPlan, FramesThinOutGoingBackFromThePosition)
+{
+    struct Case {
+        const char* what;
+        double target;
+        double seconds;
+        double fps;
+        std::vector<double> before; // seconds before the target, in playing order
+    };
+    const double g = prerollNearGap;
+    // The near quarter second at 1/24 s: six frames.
+    const double q = 6 * g;
+    const std::vector<Case> cases = {
+        {"doubling up to 0.2 s within a second", 60.0, 1.0, 5.0,
+            {q + 2 * g + 4 * g + 0.4, q + 2 * g + 4 * g + 0.2, q + 2 * g + 4 * g, q + 2 * g, q, 5 * g, 4 * g, 3 * g,
+                2 * g, g}},
+        {"a far end of 10 fps", 60.0, 0.5, 10.0, {q + 2 * g + 0.1, q + 2 * g, q, 5 * g, 4 * g, 3 * g, 2 * g, g}},
+        {"near the start: nothing before 0", 0.1, 1.0, 5.0, {2 * g, g}},
+        {"at the start: nothing to pre-roll", 0.0, 1.0, 5.0, {}},
+        {"no pre-roll", 60.0, 0.0, 5.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Studio::PrerollPlan plan = prerollPlan(c.target, c.seconds, c.fps);
+        ASSERT_EQ(plan.frames.size(), c.before.size());
+        for (std::size_t i = 0; i < c.before.size(); ++i) {
+            EXPECT_NEAR(plan.frames[i].at, c.target - c.before[i], 1e-9) << "frame " << i;
+            // Each step is the time since the frame before; the first is a
+            // frame of playing's.
+            const double step = i == 0 ? g : c.before[i - 1] - c.before[i];
+            EXPECT_NEAR(plan.frames[i].dt, step, 1e-9) << "frame " << i;
+        }
+        EXPECT_NEAR(plan.shownDt, c.before.empty() ? g : c.before.back(), 1e-9);
+    }
+}
+
+// 24 frames a second or more: evenly spaced, the whole second (24 frames).
+TEST(PrerollPlan, AtPlayingsRateEveryFrameIsOneStepApart)
+{
+    for (double fps : {24.0, 60.0}) {
+        const Studio::PrerollPlan plan = prerollPlan(100.0, 1.0, fps);
+        ASSERT_EQ(plan.frames.size(), static_cast<std::size_t>(fps)) << fps;
+        EXPECT_NEAR(plan.frames.front().at, 99.0, 1e-9) << fps;
+        for (std::size_t i = 1; i < plan.frames.size(); ++i) {
+            EXPECT_NEAR(plan.frames[i].dt, 1.0 / fps, 1e-9) << fps;
+        }
+        EXPECT_NEAR(plan.shownDt, 1.0 / fps, 1e-9) << fps;
+    }
+}
