@@ -4,10 +4,10 @@
 
 namespace Studio {
 
-PrerollPlan prerollPlan(double target, double seconds, double fps)
+PrerollPlan prerollPlan(double target, double seconds, double fps, double nearGapAsked)
 {
     const double farGap = 1.0 / fps;
-    const double nearGap = std::min(prerollNearGap, farGap);
+    const double nearGap = std::min(nearGapAsked, farGap);
     const double reach = std::min(seconds, target);
 
     // Going back from the position; a hair of slack keeps 24 gaps of 1/24 s
@@ -17,7 +17,7 @@ PrerollPlan prerollPlan(double target, double seconds, double fps)
     for (double before = gap; before <= reach + 1e-9; before += gap) {
         back.push_back(before);
         if (before >= prerollNearSpan - 1e-9) {
-            gap = std::min(gap * 2.0, farGap);
+            gap = farGap;
         }
     }
 

@@ -7,8 +7,8 @@
 // darker streaks: a quarter second of 5 fps before a turning, zooming passage
 // shows it 12 % darker), and only the last few tenths of a second of trails
 // are still bright when the position shows. So the frames are as dense as
-// playing for the quarter second before the position and thin out going
-// back from there: gaps doubling up to 1/fps at the far end.
+// playing (at the pace the studio plays at here) for the quarter second
+// before the position, and 1/fps apart before that.
 #pragma once
 
 #include <vector>
@@ -32,10 +32,16 @@ constexpr double prerollNearGap = 1.0 / 24.0;
 // How long before the position the frames keep that gap.
 constexpr double prerollNearSpan = 0.25;
 
-// The frames within seconds before target (none before 0): gaps of
-// prerollNearGap for prerollNearSpan, then growing twofold up to 1 / fps
-// going back (fps 24 or more: every gap 1 / fps). The first frame's step is
+// The studio plays at its own pace, slower than the show's rows on a slow
+// machine: the near gap follows it (the time between played frames), within
+// these bounds.
+constexpr double prerollFastestGap = 1.0 / 60.0;
+constexpr double prerollSlowestGap = 1.0 / 12.0;
+
+// The frames within seconds before target (none before 0): gaps of nearGap
+// (at most 1 / fps) for prerollNearSpan, then of 1 / fps going back (fps 24
+// or more: every gap 1 / fps). The first frame's step is
 // the near gap, as a frame of playing would have.
-PrerollPlan prerollPlan(double target, double seconds, double fps);
+PrerollPlan prerollPlan(double target, double seconds, double fps, double nearGap = prerollNearGap);
 
 } // namespace Studio

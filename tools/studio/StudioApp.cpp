@@ -324,7 +324,11 @@ void StudioApp::seekSeconds(double seconds, bool withPreroll)
     player.pause();
     preroll.active = true;
     preroll.target = target;
-    preroll.plan = prerollPlan(target, withPreroll ? options.preroll : 0.0, options.prerollFps);
+    // Near the position the frames come at the pace the studio plays at here,
+    // so the trails there are those playing leaves.
+    const double nearGap = playingGap > 0.0 ? std::clamp(playingGap, prerollFastestGap, prerollSlowestGap)
+                                            : prerollNearGap;
+    preroll.plan = prerollPlan(target, withPreroll ? options.preroll : 0.0, options.prerollFps, nearGap);
     preroll.frame = 0;
     preroll.resumeAfter = !paused;
     preroll.started = Clock::now();
@@ -908,6 +912,7 @@ void StudioApp::writeStatus()
     add("paused %d\n", paused ? 1 : 0);
     add("prerolling %d\n", preroll.active ? 1 : 0);
     add("last_seek_ms %.1f\n", lastSeekMs);
+    add("preroll_frames %zu\n", preroll.plan.frames.size());
     add("render_size %dx%d\n", renderWidth, renderHeight);
     add("ui %d\n", uiShown ? 1 : 0);
     add("unsaved %zu\n", editor->changedTracks().size());
@@ -980,8 +985,12 @@ int StudioApp::run()
     uint64_t signature = keysSignature(*editor);
     int seenWidth = window.framebufferWidth();
     int seenHeight = window.framebufferHeight();
+    // Whether the loop's previous turn played a frame: only then is its dt
+    // the pace of playing.
+    bool playedLast = false;
     while (!window.shouldClose()) {
         window.pollEvents();
+        bool playedNow = false;
         if (stopAsked) {
             break;
         }
@@ -1016,6 +1025,10 @@ int StudioApp::run()
             } else if (!paused) {
                 // Slow frames (a stall, a debugger) are not one huge step.
                 renderFrame(std::min(dt, 0.25));
+                if (playedLast && dt < 0.25) {
+                    playingGap = playingGap == 0.0 ? dt : playingGap * 0.8 + dt * 0.2;
+                }
+                playedNow = true;
             } else if (settleAt && Clock::now() >= *settleAt && !scrubbing) {
                 seekSeconds(player.seconds());
                 stepPreroll();
@@ -1024,6 +1037,7 @@ int StudioApp::run()
                 pictureStale = false;
             }
         }
+        playedLast = playedNow;
 
         present();
         drawUi();

@@ -149,6 +149,9 @@ private:
     std::optional<Clock::time_point> settleAt;
     Preroll preroll;
     double lastSeekMs = 0.0;
+    // Seconds between the frames the studio plays, smoothed: the pace of
+    // playing here (0 until it has played).
+    double playingGap = 0.0;
     double lastFrameTime = 0.0;
     double fps = 0.0;
     long frames = 0;

@@ -23,10 +23,9 @@ TEST(PrerollPlan, FramesThinOutGoingBackFromThePosition)
     // The near quarter second at 1/24 s: six frames.
     const double q = 6 * g;
     const std::vector<Case> cases = {
-        {"doubling up to 0.2 s within a second", 60.0, 1.0, 5.0,
-            {q + 2 * g + 4 * g + 0.4, q + 2 * g + 4 * g + 0.2, q + 2 * g + 4 * g, q + 2 * g, q, 5 * g, 4 * g, 3 * g,
-                2 * g, g}},
-        {"a far end of 10 fps", 60.0, 0.5, 10.0, {q + 2 * g + 0.1, q + 2 * g, q, 5 * g, 4 * g, 3 * g, 2 * g, g}},
+        {"a near quarter second, then 0.2 s gaps", 60.0, 1.0, 5.0,
+            {q + 0.6, q + 0.4, q + 0.2, q, 5 * g, 4 * g, 3 * g, 2 * g, g}},
+        {"a far end of 10 fps", 60.0, 0.5, 10.0, {q + 0.2, q + 0.1, q, 5 * g, 4 * g, 3 * g, 2 * g, g}},
         {"near the start: nothing before 0", 0.1, 1.0, 5.0, {2 * g, g}},
         {"at the start: nothing to pre-roll", 0.0, 1.0, 5.0, {}},
         {"no pre-roll", 60.0, 0.0, 5.0, {}},
@@ -58,4 +57,19 @@ TEST(PrerollPlan, AtPlayingsRateEveryFrameIsOneStepApart)
         }
         EXPECT_NEAR(plan.shownDt, 1.0 / fps, 1e-9) << fps;
     }
+}
+
+// A studio playing at 15 frames a second pre-rolls its near quarter second at
+// that pace: four frames, then the far end's gaps of 0.2 s, seven in all.
+TEST(PrerollPlan, TheNearGapFollowsThePaceOfPlaying)
+{
+    const double g = 1.0 / 15.0;
+    const Studio::PrerollPlan plan = prerollPlan(60.0, 1.0, 5.0, g);
+    const std::vector<double> before = {4 * g + 0.6, 4 * g + 0.4, 4 * g + 0.2, 4 * g, 3 * g, 2 * g, g};
+    ASSERT_EQ(plan.frames.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_NEAR(plan.frames[i].at, 60.0 - before[i], 1e-9) << "frame " << i;
+    }
+    EXPECT_NEAR(plan.frames.front().dt, g, 1e-9);
+    EXPECT_NEAR(plan.shownDt, g, 1e-9);
 }
