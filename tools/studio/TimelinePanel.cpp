@@ -299,19 +299,7 @@ void TimelinePanel::drawRuler(float x, float y, float width, float height, doubl
     draw->AddRectFilled({x, y}, {x + nameWidth, y + height}, IM_COL32(30, 32, 40, 255));
     draw->AddText({x + 8.0f, y + 8.0f}, IM_COL32(255, 230, 120, 255), text);
 
-    ImGui::SetCursorScreenPos({axis.left, y});
-    ImGui::InvisibleButton("##ruler", {timeWidth, height});
-    if (ImGui::IsItemActivated()) {
-        scrubOrLoop(mouse().x, true, actions);
-    } else if (ImGui::IsItemActive() || ImGui::IsItemDeactivated()) {
-        scrubOrLoop(mouse().x, false, actions);
-    }
-    if (ImGui::IsItemDeactivated()) {
-        mode = Mode::Idle;
-    }
-    if (ImGui::IsItemHovered()) {
-        handleWheel(false);
-    }
+    scrubStrip("##ruler", y, height, actions);
 
     float right = axis.left + timeWidth;
     draw->PushClipRect({axis.left, y}, {right, y + height}, true);
@@ -715,19 +703,7 @@ void TimelinePanel::drawWaveform(float x, float y, float width, float height, do
     draw->AddRectFilled({x, y}, {x + nameWidth, y + height}, IM_COL32(30, 32, 40, 255));
     draw->AddText({x + 10.0f, y + 6.0f}, IM_COL32(200, 200, 210, 255), "tune");
 
-    ImGui::SetCursorScreenPos({axis.left, y});
-    ImGui::InvisibleButton("##waveform", {timeWidth, height});
-    if (ImGui::IsItemActivated()) {
-        scrubOrLoop(mouse().x, true, actions);
-    } else if (ImGui::IsItemActive() || ImGui::IsItemDeactivated()) {
-        scrubOrLoop(mouse().x, false, actions);
-    }
-    if (ImGui::IsItemDeactivated()) {
-        mode = Mode::Idle;
-    }
-    if (ImGui::IsItemHovered()) {
-        handleWheel(false);
-    }
+    scrubStrip("##waveform", y, height, actions);
 
     float right = axis.left + timeWidth;
     (void)width;
@@ -790,6 +766,25 @@ void TimelinePanel::drawScrollbar(float x, float y, float width, float height)
     bool hot = ImGui::IsItemHovered() || ImGui::IsItemActive();
     draw->AddRectFilled({thumbX, y + 2.0f}, {thumbX + thumbWidth, y + height - 2.0f},
         hot ? IM_COL32(150, 155, 175, 255) : IM_COL32(105, 110, 130, 255), 4.0f);
+}
+
+void TimelinePanel::scrubStrip(const char* id, float y, float height, TimelineActions& actions)
+{
+    // A strip across the time axis (the ruler, the waveform): press or drag
+    // to scrub, Shift to set the loop, the wheel to pan.
+    ImGui::SetCursorScreenPos({axis.left, y});
+    ImGui::InvisibleButton(id, {timeWidth, height});
+    if (ImGui::IsItemActivated()) {
+        scrubOrLoop(mouse().x, true, actions);
+    } else if (ImGui::IsItemActive() || ImGui::IsItemDeactivated()) {
+        scrubOrLoop(mouse().x, false, actions);
+    }
+    if (ImGui::IsItemDeactivated()) {
+        mode = Mode::Idle;
+    }
+    if (ImGui::IsItemHovered()) {
+        handleWheel(false);
+    }
 }
 
 void TimelinePanel::handleWheel(bool overLanes)

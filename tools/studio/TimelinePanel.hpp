@@ -169,6 +169,7 @@ private:
     void dragInLanes(const std::vector<Row>& rows, float contentTop);
     void releaseInLanes();
     void scrubOrLoop(float mouseX, bool pressed, TimelineActions& actions);
+    void scrubStrip(const char* id, float y, float height, TimelineActions& actions);
     void handleWheel(bool overLanes);
     void handleShortcuts(const TimelineFrame& frame);
     void copy();
