@@ -44,25 +44,44 @@ void PassTimer::beginFrame()
     }
     // The results of this slot's frame, a few frames back: ready by now,
     // unless the driver is far behind (then this frame skips the reading).
-    GLint ready = 0;
-    glGetQueryObjectiv(queries[slot][passes - 1], GL_QUERY_RESULT_AVAILABLE, &ready);
-    if (ready) {
-        GLuint64 total = 0;
-        for (std::size_t pass = 0; pass < passes; ++pass) {
-            GLuint64 nanoseconds = 0;
-            glGetQueryObjectui64v(queries[slot][pass], GL_QUERY_RESULT, &nanoseconds);
-            smooth(smoothed[pass], static_cast<double>(nanoseconds) / 1e6);
-            total += nanoseconds;
-        }
-        // A driver that draws only when the frame is flushed (llvmpipe)
-        // reports next to nothing between a pass's begin and end: time the
-        // passes on the CPU instead, each waited for.
-        if (total < 1000 && ++emptyReadings >= 3) {
-            gpu = false;
-            std::fill(smoothed.begin(), smoothed.end(), 0.0);
+    readSlot(slot);
+    issued[slot] = false;
+}
+
+void PassTimer::poll()
+{
+    // Paused, no frame comes to read the last frames' results: read those
+    // that are ready, oldest first.
+    for (std::size_t k = 0; k < ring && gpu && !inFrame; ++k) {
+        const std::size_t s = (slot + k) % ring;
+        if (issued[s] && readSlot(s)) {
+            issued[s] = false;
         }
     }
-    issued[slot] = false;
+}
+
+bool PassTimer::readSlot(std::size_t s)
+{
+    GLint ready = 0;
+    glGetQueryObjectiv(queries[s][passes - 1], GL_QUERY_RESULT_AVAILABLE, &ready);
+    if (!ready) {
+        return false;
+    }
+    GLuint64 total = 0;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        GLuint64 nanoseconds = 0;
+        glGetQueryObjectui64v(queries[s][pass], GL_QUERY_RESULT, &nanoseconds);
+        smooth(smoothed[pass], static_cast<double>(nanoseconds) / 1e6);
+        total += nanoseconds;
+    }
+    // A driver that draws only when the frame is flushed (llvmpipe)
+    // reports next to nothing between a pass's begin and end: time the
+    // passes on the CPU instead, each waited for.
+    if (total < 1000 && ++emptyReadings >= 3) {
+        gpu = false;
+        std::fill(smoothed.begin(), smoothed.end(), 0.0);
+    }
+    return true;
 }
 
 void PassTimer::begin(std::size_t pass)

@@ -27,6 +27,8 @@ public:
     void begin(std::size_t pass);
     void end(std::size_t pass);
     void endFrame();
+    // Reads results that are ready without a new frame (paused).
+    void poll();
 
     // Milliseconds per pass, smoothed over recent frames.
     const std::vector<double>& milliseconds() const { return smoothed; }
@@ -34,6 +36,7 @@ public:
 
 private:
     static constexpr std::size_t ring = 4;
+    bool readSlot(std::size_t s);
 
     bool gpu = false;
     std::size_t passes;

@@ -1038,6 +1038,9 @@ int StudioApp::run()
             }
         }
         playedLast = playedNow;
+        if (timer) {
+            timer->poll();
+        }
 
         present();
         drawUi();
