@@ -39,8 +39,8 @@ constexpr double prerollFastestGap = 1.0 / 60.0;
 constexpr double prerollSlowestGap = 1.0 / 12.0;
 
 // The frames within seconds before target (none before 0): gaps of nearGap
-// (at most 1 / fps) for prerollNearSpan, then of 1 / fps going back (fps 24
-// or more: every gap 1 / fps). The first frame's step is
+// (at most 1 / fps) for prerollNearSpan, then of 1 / fps going back (with
+// fps at least 1 / nearGap, every gap is 1 / fps). The first frame's step is
 // the near gap, as a frame of playing would have.
 PrerollPlan prerollPlan(double target, double seconds, double fps, double nearGap = prerollNearGap);
 

@@ -1038,7 +1038,7 @@ int StudioApp::run()
             }
         }
         playedLast = playedNow;
-        if (timer) {
+        if (timer && paused) {
             timer->poll();
         }
 
