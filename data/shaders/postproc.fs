@@ -98,9 +98,13 @@ void main()
                      texture(inputtex, suv).g,
                      texture(inputtex, suv - split).b);
 
-    vec3 col;
-    if (foobar == 1) {
-        // Six-fold kaleidoscope of the trails about the centre.
+    // The trails: with "foobar" 1 a six-fold kaleidoscope of them about the
+    // centre, otherwise the state as it lies. Only the place of the one read
+    // depends on the mode (a GPU that runs both sides of the test, as
+    // llvmpipe does, would otherwise pay for two reads).
+    bool kaleidoscope = foobar == 1;
+    vec2 at = suv;
+    if (kaleidoscope) {
         float aspect = size.x / size.y;
         vec2 p = (suv - 0.5) * vec2(aspect, 1.0);
         float r = length(p);
@@ -108,11 +112,10 @@ void main()
         float a = r > 1e-5 ? atan(p.y, p.x) + t * 0.1 : 0.0;
         a = abs(mod(a, segment) - 0.5 * segment);
         vec2 k = vec2(cos(a), sin(a)) * r / vec2(aspect, 1.0) + 0.5;
-        vec3 mirrored = texture(statetex, clamp(k, 0.0, 1.0)).rgb;
-        col = max(base, mirrored * 0.9);
-    } else {
-        col = mix(base, texture(statetex, suv).rgb, 0.5);
+        at = clamp(k, 0.0, 1.0);
     }
+    vec3 trails = texture(statetex, at).rgb;
+    vec3 col = kaleidoscope ? max(base, trails * 0.9) : mix(base, trails, 0.5);
 
     // Flash: a lift in the hue of the bin, strongest towards the middle.
     vec2 d = uv - 0.5;
