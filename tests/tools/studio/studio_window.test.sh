@@ -174,7 +174,10 @@ echo "shader: red, kept red through the error, then green"
 
 # Preview sizes: P goes half -> quarter -> full -> half, each built again at
 # the same music position; going round again takes no more memory (the
-# framebuffers of a size are reused, those of sizes gone are deleted).
+# framebuffers of a size are reused, those of sizes gone are deleted). The
+# resident size swings by some 20 MB from one round to the next (the
+# allocator and the GL driver's caches); keeping a round's framebuffers
+# would add about 15 MB a round, so five more rounds tell the two apart.
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$pid/status"; }
 cycle() {
     for size in 240x134 960x540 480x270; do
@@ -184,9 +187,11 @@ cycle() {
         near "$(field row)" 8 0.001 || fail "the rebuild at $size moved the music to row $(field row)"
     done
 }
-cycle; rss1=$(rss); cycle; cycle; rss3=$(rss)
-echo "preview sizes: resident memory $rss1 kB after one round, $rss3 kB after three"
-[ $((rss3 - rss1)) -lt 20000 ] || fail "memory grows with preview switches"
+cycle; rss1=$(rss)
+for round in 2 3 4 5 6; do cycle; done
+rss6=$(rss)
+echo "preview sizes: resident memory $rss1 kB after one round, $rss6 kB after six"
+[ $((rss6 - rss1)) -lt 40000 ] || fail "memory grows with preview switches"
 
 xdotool key ctrl+q
 wait $pid
