@@ -8,7 +8,8 @@
 #     frame showing that colour;
 #   seek: the Right key pressed to the first frame shown at the new row with
 #     the music playing from there (the default 1 s pre-roll included: its
-#     last quarter second at 24 fps, sparser before; see PrerollPlan).
+#     last quarter second at the pace the studio plays at, sparser before;
+#     see PrerollPlan).
 # Times are from the moment the file is written or the key sent to the frame
 # the studio stamps in its status file after presenting it. Targets at
 # 640x360: under 0.3 s edit-to-pixel, under 0.5 s seek.

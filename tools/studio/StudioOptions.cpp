@@ -75,7 +75,7 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
         ->option_text("SECONDS (1)");
     app.add_option("--preroll-fps", options.prerollFps,
                    "Frames a second of the pre-roll where it is sparsest; near the new position "
-                   "it is as dense as playing (24 or more: evenly spaced)")
+                   "it is as dense as playing (at or above the rate the studio plays at: evenly spaced)")
         ->option_text("FPS (5)");
     app.add_option("--row", options.row, "Open at this row, paused (Space plays)")->option_text("ROW");
     app.add_option("--status-file", options.statusFile,

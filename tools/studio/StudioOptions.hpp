@@ -24,8 +24,8 @@ struct StudioOptions {
     // Seconds of show rendered, unseen, before a new position is shown.
     double preroll = 1.0;
     // Frames per second of that pre-roll where it is sparsest, its far end;
-    // near the position it is as dense as playing (see PrerollPlan). 24 or
-    // more: evenly spaced.
+    // near the position it is as dense as playing (see PrerollPlan). At or
+    // above the rate the studio plays at: evenly spaced.
     double prerollFps = 5.0;
     // Open at this row, paused, rather than playing from the start.
     std::optional<double> row;

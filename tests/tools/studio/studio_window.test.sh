@@ -177,7 +177,7 @@ echo "shader: red, kept red through the error, then green"
 # framebuffers of a size are reused, those of sizes gone are deleted). The
 # resident size swings by some 20 MB from one round to the next (the
 # allocator and the GL driver's caches); keeping a round's framebuffers
-# would add about 15 MB a round, so five more rounds tell the two apart.
+# adds some 35 MB a round, so five more rounds tell the two apart.
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$pid/status"; }
 cycle() {
     for size in 240x134 960x540 480x270; do
