@@ -1,8 +1,8 @@
 // Tarnvel::GlState: the engine's process-wide records of what GL has bound,
 // kept in one place: the current program (ShaderProgram::use), the texture
 // bound on each unit and target with the active unit (Texture), the
-// framebuffer stack (FboStack) and the
-// framebuffers made for the whole run (createFbo). Plain variables, main
+// framebuffer stack (FboStack) and the framebuffers createFbo made. Plain
+// variables, main
 // thread only. Constant-initialised, so it exists before any code runs and
 // is released after every singleton; releasing it makes no GL call.
 #pragma once
@@ -32,10 +32,10 @@ struct GlState {
     unsigned activeTextureUnit = 0;
     // Bottom first; the top is the framebuffer GL has bound.
     std::vector<Fbo*> framebufferStack;
-    // Every framebuffer createFbo made. They, their textures and their
-    // renderbuffers are never freed (no GL framebuffer is ever deleted);
-    // listed here so that they stay held to the very end, when a leak
-    // checker looks: hence a list that is itself never freed either.
+    // Every framebuffer createFbo made and deleteReleasedFbos has not
+    // deleted. The show's live, with their textures and renderbuffers, to
+    // the end of the run; listed here so that they stay held to the very
+    // end, when a leak checker looks: hence a list that is never freed.
     std::vector<Fbo*>* keptFramebuffers = nullptr;
     // Kept framebuffers a rebuilt scene gave back (releaseFbo), free to be
     // handed out again by createFbo.
