@@ -123,6 +123,8 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     show.window.height = options.height;
     show.window.title = windowTitle;
     show.window.resizable = true;
+    // The picture is drawn into its own target and shown by present().
+    show.window.scalesPicture = false;
     show.dataRoot = Tarnvel::DataRoot(paths.runtimeData.string());
     show.tune = Tarnvel::MusicClock::Live;
     session = std::make_unique<Demo::ShowSession>(show);
