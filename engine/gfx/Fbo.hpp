@@ -62,7 +62,8 @@ private:
 // with withDepth, a depth renderbuffer. Leaves the stack and the bound target
 // as it found them, also when it throws: Texception "Not Framebuffer
 // complete." when GL refuses the result, and then nothing of it is left.
-// The framebuffer and its parts live until the run ends or releaseFbo.
+// The framebuffer and its parts live until the process ends, unless released
+// (below) and then deleted by deleteReleasedFbos.
 Fbo& createFbo(unsigned count, int width, int height, bool withDepth);
 
 // For a front that builds its scene again (the studio, at another preview

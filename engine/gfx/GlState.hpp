@@ -2,9 +2,9 @@
 // kept in one place: the current program (ShaderProgram::use), the texture
 // bound on each unit and target with the active unit (Texture), the
 // framebuffer stack (FboStack) and the framebuffers createFbo made. Plain
-// variables, main
-// thread only. Constant-initialised, so it exists before any code runs and
-// is released after every singleton; releasing it makes no GL call.
+// variables, main thread only. Constant-initialised, so it exists before any
+// code runs and is released after every singleton; releasing it makes no GL
+// call.
 #pragma once
 
 #include <GL/glew.h>
@@ -33,9 +33,9 @@ struct GlState {
     // Bottom first; the top is the framebuffer GL has bound.
     std::vector<Fbo*> framebufferStack;
     // Every framebuffer createFbo made and deleteReleasedFbos has not
-    // deleted. The show's live, with their textures and renderbuffers, to
-    // the end of the run; listed here so that they stay held to the very
-    // end, when a leak checker looks: hence a list that is never freed.
+    // deleted: the show's live to the very end, listed here so that they are
+    // still held when a leak checker looks (hence a list that is itself
+    // never freed); a front that rebuilds its scene frees released ones.
     std::vector<Fbo*>* keptFramebuffers = nullptr;
     // Kept framebuffers a rebuilt scene gave back (releaseFbo), free to be
     // handed out again by createFbo.
