@@ -20,6 +20,7 @@
 #include "PassTimer.hpp"
 #include "PrerollPlan.hpp"
 #include "ProjectPaths.hpp"
+#include "RenderFolder.hpp"
 #include "RenderJob.hpp"
 #include "RuntimeCopy.hpp"
 #include "StatusFile.hpp"
@@ -95,7 +96,6 @@ private:
     void reloadTrackSource(const std::filesystem::path& file);
     void save();
     void startRender();
-    std::filesystem::path prepareRenderFolder();
 
     // UI.
     void handleKeys();
@@ -120,8 +120,9 @@ private:
     std::unique_ptr<TransportMusic> music;
     std::unique_ptr<Transport> transport;
     StatusFile status;
+    // The folder outlives the job that runs in it.
+    std::unique_ptr<RenderFolder> renderFolder;
     std::unique_ptr<RenderJob> renderJob;
-    std::filesystem::path renderFolder;
 
     Tarnvel::Fbo* picture = nullptr;
     int renderWidth = 0;
