@@ -103,6 +103,14 @@ void Texture::activate(unsigned unit)
     state().activeTextureUnit = unit;
 }
 
+void Texture::bindTo(unsigned unit)
+{
+    activate(unit);
+    if (state().boundTexture(unit, textureTarget) != this) {
+        bind();
+    }
+}
+
 void Texture::setParameter(GLenum name, GLint value)
 {
     glTexParameteri(textureTarget, name, value);

@@ -28,6 +28,10 @@ public:
     void unbind();
     // Selects GL_TEXTURE0 + unit for this and every later bind; binds nothing.
     void activate(unsigned unit);
+    // activate(unit), then binds there unless the record says it is bound
+    // there already: the way a pass binds its inputs every frame, quietly,
+    // where bind() would warn about the texture the last frame left bound.
+    void bindTo(unsigned unit);
     // Both act on whatever is bound on the active unit: bind first.
     void setParameter(GLenum name, GLint value);
     void image2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,

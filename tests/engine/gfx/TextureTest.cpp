@@ -157,6 +157,22 @@ TEST_F(TextureTest, EachUnitAndTargetKeepsItsOwnRecord)
     line.activate(0);
 }
 
+// A pass binds its inputs every frame: where the texture is bound already
+// (the frame before left it there) nothing is said; elsewhere it is bound.
+TEST_F(TextureTest, BindToBindsOnItsUnitAndIsQuietWhereItIsBoundAlready)
+{
+    Texture texture(GL_TEXTURE_2D);
+    CapturedOutput out;
+    texture.bindTo(0);
+    texture.bindTo(4);
+    texture.bindTo(4);
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE4);
+    EXPECT_EQ(bound2DOn(4), texture.id());
+    EXPECT_EQ(bound2DOn(0), texture.id());
+    EXPECT_TRUE(out.lines().empty()) << out.text();
+    texture.activate(0);
+}
+
 TEST_F(TextureTest, ParametersAndUploadsGoToTheBoundTexture)
 {
     Texture texture(GL_TEXTURE_2D);
