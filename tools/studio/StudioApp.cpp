@@ -39,8 +39,8 @@ namespace {
 constexpr float statusHeight = 30.0f;
 constexpr const char* windowTitle = "Kelmiraput Studio";
 // Paused and untouched, the studio looks this often at its files and a
-// render job's progress.
-constexpr double idleWakeSeconds = 0.1;
+// render job's progress: a saved file shows within about this much.
+constexpr double idleWakeSeconds = 0.05;
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
@@ -948,6 +948,11 @@ void StudioApp::writeStatus(long frame, bool idle)
         for (const auto& key : timeline->drawnSelectedKeys()) {
             now.selectedKeys.push_back({editor->trackName(key.ref.track), key.ref.row, key.x, key.y});
         }
+        const auto& ruler = timeline->drawnRuler();
+        now.ruler = StudioStatus::Lane {"", ruler.left, ruler.top, ruler.right, ruler.bottom};
+        now.firstRow = timeline->timeAxis().firstRow;
+        now.pixelsPerRow = timeline->timeAxis().pixelsPerRow;
+        now.axisLeft = timeline->timeAxis().left;
         for (const auto& [track, rect] : timeline->drawnLanes()) {
             now.lanes.push_back({editor->trackName(track), rect.left, rect.top, rect.right, rect.bottom});
         }
@@ -993,9 +998,27 @@ int StudioApp::run()
         const double dt = now - previous;
         previous = now;
 
+        // The keys changed (an edit of the last frame, a track source
+        // reloaded now): the transport hears of it before it renders.
+        auto checkKeys = [&] {
+            std::vector<uint64_t> nowSignatures = keysSignatures(*editor);
+            if (nowSignatures == signatures) {
+                return false;
+            }
+            std::vector<std::size_t> edited;
+            for (std::size_t track = 0; track < nowSignatures.size(); ++track) {
+                if (track >= signatures.size() || nowSignatures[track] != signatures[track]) {
+                    edited.push_back(track);
+                }
+            }
+            signatures = std::move(nowSignatures);
+            keysEdited(edited);
+            return true;
+        };
         const std::optional<Clock::time_point> changedBefore = lastFileChange;
         const long notesBefore = notesMade;
         handleFileChanges();
+        checkKeys();
 
         // A resized window is built at its new size once the resizing rests.
         if (window.framebufferWidth() != seenWidth || window.framebufferHeight() != seenHeight) {
@@ -1036,16 +1059,7 @@ int StudioApp::run()
         present();
         drawUi();
 
-        std::vector<uint64_t> nowSignatures = keysSignatures(*editor);
-        if (nowSignatures != signatures) {
-            std::vector<std::size_t> edited;
-            for (std::size_t track = 0; track < nowSignatures.size(); ++track) {
-                if (track >= signatures.size() || nowSignatures[track] != signatures[track]) {
-                    edited.push_back(track);
-                }
-            }
-            signatures = std::move(nowSignatures);
-            keysEdited(edited);
+        if (checkKeys()) {
             framesToDraw = std::max(framesToDraw, 1);
         }
 
