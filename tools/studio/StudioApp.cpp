@@ -1036,14 +1036,19 @@ int StudioApp::run()
                                                                         static_cast<double>(loop->to)})
                                            : std::nullopt);
         const Transport::Step step = transport->advance(dt);
+        // Pass times come in a frame or two after the frame they time: shown
+        // when they do, though nothing else changed.
+        bool timesCame = false;
         if (timer && transport->paused()) {
+            const std::vector<double> before = timer->milliseconds();
             timer->poll();
+            timesCame = timer->milliseconds() != before;
         }
 
         const bool rendering = renderJob && renderJob->state() == RenderJob::State::Running;
         if (inputSeen || lastFileChange != changedBefore || notesMade != notesBefore) {
             framesToDraw = std::max(framesToDraw, 3);
-        } else if (step.rendered || step.busy || rendering || transport->idleFor() == 0.0) {
+        } else if (step.rendered || step.busy || rendering || timesCame || transport->idleFor() == 0.0) {
             framesToDraw = std::max(framesToDraw, 1);
         }
         inputSeen = false;
