@@ -111,6 +111,9 @@ public:
 
     std::optional<RowRange> loopRange() const { return loop; }
     void setLoopRange(std::optional<RowRange> range) { loop = range; }
+    // The show's end (the first row it does not show), marked on the ruler
+    // and the lanes; nothing when the show runs to the tune's end.
+    void setShowEnd(std::optional<double> row) { showEnd = row; }
     bool snapToBeats() const { return snap == Tarnvel::RowSnap::Beat; }
     void setSnapToBeats(bool beats) { snap = beats ? Tarnvel::RowSnap::Beat : Tarnvel::RowSnap::Row; }
     // Zooms and pans so rows from ... to fill the lanes' width.
@@ -125,6 +128,10 @@ public:
         float bottom = 0.0f;
     };
     const std::map<std::size_t, LaneRect>& drawnLanes() const { return lanesDrawn; }
+    // Where the ruler was drawn, and the rows along it (for the scripts that
+    // click on it).
+    const LaneRect& drawnRuler() const { return rulerDrawn; }
+    const TimeAxis& timeAxis() const { return axis; }
     float cursorScreenX() const { return cursorX; }
     struct DrawnKey {
         Tarnvel::KeyRef ref;
@@ -190,6 +197,7 @@ private:
     std::set<int> folded;
     std::vector<std::optional<ValueRange>> ranges;
     std::optional<RowRange> loop;
+    std::optional<double> showEnd;
     Tarnvel::TrackClipboard clipboard;
 
     // The mouse action under way.
@@ -208,6 +216,7 @@ private:
     int shiftBy = 8;
 
     std::map<std::size_t, LaneRect> lanesDrawn;
+    LaneRect rulerDrawn;
     float cursorX = 0.0f;
     std::vector<DrawnKey> selectedDrawn;
 };

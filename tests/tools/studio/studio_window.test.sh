@@ -39,10 +39,15 @@ until_ok() {
     return 1
 }
 frame_now() { field frame; }
-# Waits until the studio has drawn two more frames than now (one: next_frame).
+# Waits until the studio has drawn two more frames than now (one: next_frame),
+# or has nothing left to draw: paused and untouched it draws nothing, and
+# its status, still written, says so ("idle 1") a moment later.
 next_frames() {
     f0=$(frame_now); f0=${f0:-0}
-    until_ok 60 sh -c "[ \"\$(awk '\$1 == \"frame\" { print \$2 }' '$status')\" -ge $((f0 + ${1:-2})) ]" || fail "no new frames"
+    t0=$(field time); t0=${t0:-0}
+    until_ok 60 awk -v f="$((f0 + ${1:-2}))" -v t="$t0" '$1 == "frame" { fr = $2 } $1 == "time" { tm = $2 }
+        $1 == "idle" { idle = $2 } END { exit !(fr >= f || (idle == 1 && tm > t + 0.15)) }' "$status" \
+        || fail "no new frames"
 }
 next_frame() {
     f0=$(frame_now); f0=${f0:-0}
@@ -65,12 +70,15 @@ xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key space
 until_ok 60 sh -c "grep -q '^paused 1' '$status'" || fail "Space did not pause"
 next_frames
-row1=$(field row); heard1=$(field seconds)
+sleep 0.3; next_frames
+row1=$(field row); heard1=$(field seconds); frame1=$(frame_now)
 sleep 1.5; next_frames
-row2=$(field row); heard2=$(field seconds)
-echo "paused: row $row1 -> $row2, heard $heard1 -> $heard2"
+row2=$(field row); heard2=$(field seconds); frame2=$(frame_now)
+echo "paused: row $row1 -> $row2, heard $heard1 -> $heard2, frames drawn in 1.5 s: $((frame2 - frame1))"
 near "$row1" "$row2" 0.001 || fail "the row moved while paused"
 near "$heard1" "$heard2" 0.0001 || fail "the heard position moved while paused"
+# Paused and untouched, the same picture is not drawn again.
+[ "$frame2" -eq "$frame1" ] || fail "paused and untouched, the studio drew $((frame2 - frame1)) frames in 1.5 s"
 
 # Home, then Right: one beat on, still paused.
 xdotool key Home
@@ -171,6 +179,30 @@ solid "0.0, 1.0, 0.0"
 until_ok 60 sh -c "grep -q '^shader_errors 0' '$status' && grep -q '^picture_centre 0 255 0' '$status'" \
     || fail "the fixed pass did not draw"
 echo "shader: red, kept red through the error, then green"
+
+# The show's end follows the end track's keys: a ramp through zero at row 40
+# is marked there, and with the loop off, playing from row 8 stops before it.
+end_source=$project/content/tracks/e.txt
+cp "$end_source" "$work/e.txt"
+printf '0 1 hold\n8 1 linear\n72 -1 hold\n' > "$end_source.new" && mv "$end_source.new" "$end_source"
+until_ok 30 sh -c "grep -q '^show_end 40.00' '$status'" || fail "the end was not found where e turns negative ($(field show_end))"
+xdotool key l
+xdotool key space
+until_ok 30 sh -c "grep -q '^paused 0' '$status'" || fail "Space did not play"
+until_ok 30 sh -c "grep -q '^paused 1' '$status'" || fail "playing did not stop at the show's end"
+stopped=$(field row)
+echo "end at row $(field show_end): playing stopped at row $stopped"
+# It stops when the next frame would be past the end: within a frame or two
+# of it at this display's pace.
+awk -v r="$stopped" 'BEGIN { exit !(r > 32 && r < 40) }' || fail "playing stopped at row $stopped, not just before row 40"
+cp "$work/e.txt" "$end_source.new" && mv "$end_source.new" "$end_source"
+until_ok 30 sh -c "grep -q '^show_end 2696.000' '$status'" || fail "the end did not follow the restored track"
+xdotool key l Home
+until_ok 60 sh -c "grep -q '^prerolling 0' '$status' && awk '\$1 == \"row\" && \$2 < 0.01 { ok = 1 } END { exit !ok }' '$status'" \
+    || fail "Home did not go to row 0"
+xdotool key Right
+until_ok 60 sh -c "grep -q '^prerolling 0' '$status' && awk '\$1 == \"row\" && \$2 > 7.99 && \$2 < 8.01 { ok = 1 } END { exit !ok }' '$status'" \
+    || fail "Right did not move to row 8"
 
 # Preview sizes: P goes half -> quarter -> full -> half, each built again at
 # the same music position; going round again takes no more memory (the
