@@ -158,6 +158,12 @@ TEST(ShowSession, AFailedSessionLeavesTheNextOneFreeToPlay)
 {
     const std::filesystem::path copy =
         std::filesystem::temp_directory_path() / ("kelmiraput-session-data-" + std::to_string(::getpid()));
+    // Gone however the test ends.
+    const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removeCopy(
+        &copy, [](const std::filesystem::path* path) {
+            std::error_code ignored;
+            std::filesystem::remove_all(*path, ignored);
+        });
     const std::vector<HalfWayCase> cases = {
         {"the tune missing", "selvo_02.mp3", "Failed to open tune."},
         {"a picture missing", "img/foo.png", "Failed to open file \"" + (copy / "img/foo.png").string() + "\""},
@@ -187,5 +193,4 @@ TEST(ShowSession, AFailedSessionLeavesTheNextOneFreeToPlay)
         demo.update(1.0 / 60.0);
         demo.render();
     }
-    std::filesystem::remove_all(copy);
 }
