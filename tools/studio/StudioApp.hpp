@@ -8,13 +8,12 @@
 // saves the track sources. Made by main() once the project is found; run()
 // returns when the window is closed.
 //
-// Positions: a seek (keys, scrubbing, a loop going round, a rebuild of the
-// scene) pauses the music, places the scene's clock where playing from the
-// start would have it, renders the second before the new position on a
-// placed clock without showing it (the feedback passes then hold what
-// playing would have left there; see PrerollPlan), spread over UI frames,
-// then shows the new position and plays on from it. Nothing is heard
-// meanwhile.
+// Who owns what: the Transport the position (play, pause, seek and its
+// pre-roll, scrub, settle, loop); the StatusFile the --status file; the
+// TimelinePanel the timeline's view; the editor the keys. This class holds
+// the window, the scene's lifetime and the picture, and dispatches keys; its
+// file reloads, recovery offer and render job are each in functions of
+// their own below.
 #pragma once
 
 #include "FileWatcher.hpp"
@@ -23,8 +22,10 @@
 #include "ProjectPaths.hpp"
 #include "RenderJob.hpp"
 #include "RuntimeCopy.hpp"
+#include "StatusFile.hpp"
 #include "StudioOptions.hpp"
 #include "TimelinePanel.hpp"
+#include "Transport.hpp"
 
 #include "ShowSession.hpp"
 #include "sync/TrackEditor.hpp"
@@ -49,12 +50,12 @@ class LogoScene;
 
 namespace Studio {
 
-class StudioApp {
+class StudioApp : private TransportPicture {
 public:
     // Throws what the session throws (no window, no GL), and TrackError for
     // a track source it cannot read.
     StudioApp(const StudioOptions& options, const ProjectPaths& paths);
-    ~StudioApp();
+    ~StudioApp() override;
 
     StudioApp(const StudioApp&) = delete;
     StudioApp& operator=(const StudioApp&) = delete;
@@ -64,14 +65,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    struct Preroll {
-        bool active = false;
-        double target = 0.0; // seconds of music to show
-        PrerollPlan plan;
-        std::size_t frame = 0; // the next of plan.frames to render
-        bool resumeAfter = false;
-        Clock::time_point started;
-    };
     struct KeyPress {
         int key = 0;
         int mods = 0;
@@ -87,15 +80,12 @@ private:
     void buildScene();
     Demo::LogoScene& scene();
     void choosePictureSize(bool force);
-    void renderFrame(double dt);
     void present();
 
-    // Positions.
-    double rowsPerSecond() const;
-    void seekRow(double row);
-    void seekSeconds(double seconds, bool preroll = true);
-    bool stepPreroll();
-    void togglePlay();
+    // What the transport renders through.
+    void placeClock(double seconds) override;
+    void renderUnseen(double dt) override;
+    void renderShown(double dt) override;
 
     // Files.
     void handleFileChanges();
@@ -116,7 +106,7 @@ private:
     void drawRenderJob();
     void drawRecoveryOffer();
     void note(const std::string& text, bool error = false);
-    void writeStatus();
+    void writeStatus(long frame);
 
     StudioOptions options;
     ProjectPaths paths;
@@ -127,6 +117,9 @@ private:
     std::unique_ptr<TimelinePanel> timeline;
     std::unique_ptr<FileWatcher> watcher;
     std::unique_ptr<PassTimer> timer;
+    std::unique_ptr<TransportMusic> music;
+    std::unique_ptr<Transport> transport;
+    StatusFile status;
     std::unique_ptr<RenderJob> renderJob;
     std::filesystem::path renderFolder;
 
@@ -138,23 +131,9 @@ private:
     Clock::time_point sizeSettles;
 
     bool uiShown = true;
+    // The timeline's loop is played round (L turns it off and on).
     bool looping = true;
-    bool scrubbing = false;
-    bool playingBeforeScrub = false;
-    bool paused = false;
-    // Paused: the picture is drawn again only when something changed.
-    bool pictureStale = true;
-    // Paused edits show at once; once they rest, the position is rendered
-    // again with its pre-roll, so it looks as playing would.
-    std::optional<Clock::time_point> settleAt;
-    Preroll preroll;
-    double lastSeekMs = 0.0;
-    // Seconds between the frames the studio plays, smoothed: the pace of
-    // playing here (0 until it has played).
-    double playingGap = 0.0;
-    double lastFrameTime = 0.0;
     double fps = 0.0;
-    long frames = 0;
     std::optional<Clock::time_point> lastFileChange;
     double lastReloadMs = 0.0;
 
