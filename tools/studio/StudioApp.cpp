@@ -1,5 +1,6 @@
 #include "StudioApp.hpp"
 
+#include "KeysWatch.hpp"
 #include "ShaderErrors.hpp"
 #include "StudioError.hpp"
 #include "TimelineLayout.hpp"
@@ -60,72 +61,6 @@ public:
 private:
     Tarnvel::MusicPlayer& player;
 };
-
-// A cheap fingerprint of each track's keys: a change means the picture is
-// stale.
-std::vector<uint64_t> keysSignatures(const Tarnvel::TrackEditor& editor)
-{
-    std::vector<uint64_t> signatures;
-    for (std::size_t track = 0; track < editor.trackCount(); ++track) {
-        uint64_t hash = 1469598103934665603ull;
-        auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
-        for (const Tarnvel::TrackKey& key : editor.keys(track)) {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &key.value, sizeof bits);
-            mix(static_cast<uint64_t>(key.row) << 32 | bits);
-            mix(static_cast<uint64_t>(key.type));
-        }
-        signatures.push_back(hash);
-    }
-    return signatures;
-}
-
-// Whether a change of these tracks changes what a frame leaves for the next:
-// only the tracks the pass into the window reads (and the end track, which
-// the scene never reads) leave it as it was.
-bool changesState(const Tarnvel::TrackEditor& editor, const std::vector<std::size_t>& tracks)
-{
-    const std::vector<const char*>& shownOnly = Demo::LogoScene::windowPassTracks();
-    for (std::size_t track : tracks) {
-        const std::string& name = editor.trackName(track);
-        const bool neutral = name == Demo::Show::endTrack
-            || std::any_of(shownOnly.begin(), shownOnly.end(), [&name](const char* shown) { return name == shown; });
-        if (!neutral) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The first row the show does not show: where the end track first reads
-// negative (or not a number), to a thousandth of a row; nothing when it
-// never does.
-std::optional<double> showEndRow(const Tarnvel::TrackEditor& editor)
-{
-    const std::optional<std::size_t> track = editor.findTrack(Demo::Show::endTrack);
-    if (!track || editor.keys(*track).empty()) {
-        return std::nullopt;
-    }
-    auto ended = [&](double row) { return !(editor.valueAt(*track, row) >= 0.0); };
-    const int32_t last = editor.keys(*track).back().row;
-    for (int32_t row = 0; row <= last + 1; ++row) {
-        if (!ended(row)) {
-            continue;
-        }
-        if (row == 0) {
-            return 0.0;
-        }
-        // Between two rows a ramp can cross zero: halve the gap.
-        double before = row - 1.0;
-        double after = row;
-        while (after - before > 1e-3) {
-            const double middle = (before + after) / 2.0;
-            (ended(middle) ? after : before) = middle;
-        }
-        return after;
-    }
-    return std::nullopt;
-}
 
 std::string barBeat(double row)
 {
@@ -962,7 +897,7 @@ void StudioApp::writeStatus(long frame, bool idle)
 
 void StudioApp::keysEdited(const std::vector<std::size_t>& tracks)
 {
-    transport->keysChanged(changesState(*editor, tracks));
+    transport->keysChanged(changesFeedbackState(*editor, tracks));
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
@@ -972,7 +907,7 @@ int StudioApp::run()
 {
     Tarnvel::Window& window = session->window();
     double previous = glfwGetTime();
-    std::vector<uint64_t> signatures = keysSignatures(*editor);
+    KeysWatch keys(*editor);
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
@@ -1001,19 +936,11 @@ int StudioApp::run()
         // The keys changed (an edit of the last frame, a track source
         // reloaded now): the transport hears of it before it renders.
         auto checkKeys = [&] {
-            std::vector<uint64_t> nowSignatures = keysSignatures(*editor);
-            if (nowSignatures == signatures) {
-                return false;
+            const std::vector<std::size_t> edited = keys.changed();
+            if (!edited.empty()) {
+                keysEdited(edited);
             }
-            std::vector<std::size_t> edited;
-            for (std::size_t track = 0; track < nowSignatures.size(); ++track) {
-                if (track >= signatures.size() || nowSignatures[track] != signatures[track]) {
-                    edited.push_back(track);
-                }
-            }
-            signatures = std::move(nowSignatures);
-            keysEdited(edited);
-            return true;
+            return !edited.empty();
         };
         const std::optional<Clock::time_point> changedBefore = lastFileChange;
         const long notesBefore = notesMade;
