@@ -169,10 +169,11 @@ names = [("seek", "seek, click to settled picture"), ("seek_own", "seek, the stu
          ("edit_state_first", "edit (state track), first"), ("edit_state", "edit (state track), settled"),
          ("idle", "paused and idle, % of a core")]
 all_results = {}
-# The last build named first: it is the one that reports its ruler.
+# The last build named goes first (it reports its ruler: the others click
+# where it did), then the order turns round from round to round.
 order = list(enumerate(builds))[::-1]
 for r in range(rounds):
-    for index, build in order:
+    for index, build in (order if r % 2 == 0 else order[::-1]):
         tag = "build%d" % index
         results = all_results.setdefault(build, {key: [] for key, _ in names} | {"seek_rows": []})
         try:

@@ -1,5 +1,6 @@
 #include "StudioApp.hpp"
 
+#include "KeysWatch.hpp"
 #include "ShaderErrors.hpp"
 #include "StudioError.hpp"
 #include "TimelineLayout.hpp"
@@ -61,72 +62,6 @@ private:
     Tarnvel::MusicPlayer& player;
 };
 
-// A cheap fingerprint of each track's keys: a change means the picture is
-// stale.
-std::vector<uint64_t> keysSignatures(const Tarnvel::TrackEditor& editor)
-{
-    std::vector<uint64_t> signatures;
-    for (std::size_t track = 0; track < editor.trackCount(); ++track) {
-        uint64_t hash = 1469598103934665603ull;
-        auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
-        for (const Tarnvel::TrackKey& key : editor.keys(track)) {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &key.value, sizeof bits);
-            mix(static_cast<uint64_t>(key.row) << 32 | bits);
-            mix(static_cast<uint64_t>(key.type));
-        }
-        signatures.push_back(hash);
-    }
-    return signatures;
-}
-
-// Whether a change of these tracks changes what a frame leaves for the next:
-// only the tracks the pass into the window reads (and the end track, which
-// the scene never reads) leave it as it was.
-bool changesState(const Tarnvel::TrackEditor& editor, const std::vector<std::size_t>& tracks)
-{
-    const std::vector<const char*>& shownOnly = Demo::LogoScene::windowPassTracks();
-    for (std::size_t track : tracks) {
-        const std::string& name = editor.trackName(track);
-        const bool neutral = name == Demo::Show::endTrack
-            || std::any_of(shownOnly.begin(), shownOnly.end(), [&name](const char* shown) { return name == shown; });
-        if (!neutral) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The first row the show does not show: where the end track first reads
-// negative (or not a number), to a thousandth of a row; nothing when it
-// never does.
-std::optional<double> showEndRow(const Tarnvel::TrackEditor& editor)
-{
-    const std::optional<std::size_t> track = editor.findTrack(Demo::Show::endTrack);
-    if (!track || editor.keys(*track).empty()) {
-        return std::nullopt;
-    }
-    auto ended = [&](double row) { return !(editor.valueAt(*track, row) >= 0.0); };
-    const int32_t last = editor.keys(*track).back().row;
-    for (int32_t row = 0; row <= last + 1; ++row) {
-        if (!ended(row)) {
-            continue;
-        }
-        if (row == 0) {
-            return 0.0;
-        }
-        // Between two rows a ramp can cross zero: halve the gap.
-        double before = row - 1.0;
-        double after = row;
-        while (after - before > 1e-3) {
-            const double middle = (before + after) / 2.0;
-            (ended(middle) ? after : before) = middle;
-        }
-        return after;
-    }
-    return std::nullopt;
-}
-
 std::string barBeat(double row)
 {
     const long whole = static_cast<long>(std::floor(std::max(row, 0.0)));
@@ -150,10 +85,12 @@ extern "C" void askToStop(int)
 StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& projectPaths)
     : options(studioOptions)
     , paths(projectPaths)
+    , lock(paths.runtimeData)
     , runtime(paths)
-    , files(paths.trackSources.string(), runtime.trackBase(), paths.recovery.string())
+    , files(paths.trackSources.string(), runtime.trackBase())
     , status(studioOptions.statusFile)
     , preview(studioOptions.preview)
+    , recovery(paths.recovery)
 {
     for (const std::string& failure : runtime.syncAll()) {
         note(failure, true);
@@ -227,14 +164,10 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
         }
     }
 
-    try {
-        recoveryOffer = files.readRecovery();
-    } catch (const Tarnvel::TrackError& error) {
-        note(std::string(error.what()) + " (left where it is)", true);
+    for (const auto& [text, error] : recovery.start(*editor)) {
+        note(text, error);
     }
-    if (!recoveryOffer) {
-        files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });
-    }
+    recovery.keepAfterEveryStep(*editor, [this](const std::string& message) { note(message, true); });
     if (options.loop) {
         timeline->setLoopRange(RowRange{options.loop->first, options.loop->second});
     }
@@ -515,12 +448,19 @@ void StudioApp::reloadTrackSource(const fs::path& file)
         return;
     }
     try {
-        Tarnvel::TrackText text = Tarnvel::readTrackTextFile(file.string());
-        if (!(text == editor->text(*track))) {
-            const bool hadEdits = editor->isChanged(*track);
-            editor->replaceTracks({{*track, text}}, true);
-            note("reloaded content/tracks/" + name + ".txt"
-                + (hadEdits ? " (it replaced unsaved edits of that track: Ctrl+Z brings them back)" : ""));
+        switch (files.reloadSource(*editor, *track)) {
+        case Tarnvel::SourceReload::Unchanged:
+            // The studio's own save, or a touch: nothing new to compile.
+            return;
+        case Tarnvel::SourceReload::SameKeys:
+            break;
+        case Tarnvel::SourceReload::Replaced:
+            note("reloaded content/tracks/" + name + ".txt");
+            break;
+        case Tarnvel::SourceReload::ReplacedEdits:
+            note("reloaded content/tracks/" + name
+                + ".txt (it replaced unsaved edits of that track: Ctrl+Z brings them back)");
+            break;
         }
         runtime.compileTrack(name);
     } catch (const std::exception& error) {
@@ -531,7 +471,12 @@ void StudioApp::reloadTrackSource(const fs::path& file)
 void StudioApp::save()
 {
     const std::size_t count = editor->changedTracks().size();
-    const std::vector<std::string> failures = files.save(*editor);
+    std::vector<std::string> failures = files.save(*editor);
+    try {
+        recovery.keepCurrent(*editor);
+    } catch (const StudioError& error) {
+        failures.push_back(error.what());
+    }
     for (const std::string& failure : failures) {
         note(failure, true);
     }
@@ -590,13 +535,13 @@ void StudioApp::handleKeys()
     presses.swap(keyPresses);
     timelineCommands.clear();
     const ImGuiIO& io = ImGui::GetIO();
-    if (recoveryOffer) {
-        // Enter applies the recovered edits, Escape discards them.
+    if (recovery.state() == Recovery::State::Offered) {
+        // Enter applies the recovered edits, Escape puts them off.
         for (const KeyPress& press : presses) {
             if (press.key == GLFW_KEY_ENTER || press.key == GLFW_KEY_KP_ENTER) {
-                recoveryChoice = RecoveryChoice::Apply;
+                recoveryEnter = true;
             } else if (press.key == GLFW_KEY_ESCAPE) {
-                recoveryChoice = RecoveryChoice::Discard;
+                recoveryEscape = true;
             }
         }
         return;
@@ -715,7 +660,7 @@ void StudioApp::drawTimeline()
 
     TimelineFrame frame;
     frame.currentRow = transport->row();
-    frame.shortcuts = !recoveryOffer;
+    frame.shortcuts = recovery.state() != Recovery::State::Offered;
     frame.commands = timelineCommands;
 
     ImGui::SetNextWindowPos({0.0f, height - timelineHeight});
@@ -805,50 +750,11 @@ void StudioApp::drawRenderJob()
 
 void StudioApp::drawRecoveryOffer()
 {
-    if (!recoveryOffer) {
-        return;
+    for (const auto& [text, error] : recoveryPanel.draw(recovery, *editor, recoveryEnter, recoveryEscape)) {
+        note(text, error);
     }
-    ImGui::OpenPopup("Unsaved edits");
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.4f}, ImGuiCond_Always, {0.5f, 0.5f});
-    if (!ImGui::BeginPopupModal("Unsaved edits", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        return;
-    }
-    ImGui::Text("The last session ended with unsaved edits of %zu track(s):", recoveryOffer->size());
-    std::string names;
-    for (const auto& [name, text] : *recoveryOffer) {
-        names += (names.empty() ? "" : ", ") + name;
-    }
-    ImGui::TextWrapped("%s", names.c_str());
-    bool decided = false;
-    ImGui::TextUnformatted("Enter applies them, Escape discards them.");
-    if (ImGui::Button("Apply them") || recoveryChoice == RecoveryChoice::Apply) {
-        try {
-            Tarnvel::TrackFiles::applyRecovery(*editor, *recoveryOffer);
-            note("applied the recovered edits (unsaved: Ctrl+S saves them)");
-        } catch (const Tarnvel::TrackError& error) {
-            note(error.what(), true);
-        }
-        decided = true;
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Discard them") || recoveryChoice == RecoveryChoice::Discard) {
-        files.discardRecovery();
-        note("discarded the recovered edits");
-        decided = true;
-    }
-    recoveryChoice = RecoveryChoice::None;
-    if (decided) {
-        recoveryOffer.reset();
-        files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });
-        try {
-            files.writeRecovery(*editor);
-        } catch (const Tarnvel::TrackError& error) {
-            note(error.what(), true);
-        }
-        ImGui::CloseCurrentPopup();
-    }
-    ImGui::EndPopup();
+    recoveryEnter = false;
+    recoveryEscape = false;
 }
 
 void StudioApp::drawSeekingState()
@@ -914,7 +820,7 @@ void StudioApp::writeStatus(long frame, bool idle)
     now.renderHeight = renderHeight;
     now.ui = uiShown;
     now.unsaved = editor->changedTracks().size();
-    now.recoveryOffer = recoveryOffer.has_value();
+    now.recoveryOffer = recovery.state() == Recovery::State::Offered;
     now.shaderErrors = &shaderErrors;
     if (renderJob) {
         static const char* states[] = {"running", "done", "failed", "cancelled"};
@@ -940,7 +846,7 @@ void StudioApp::writeStatus(long frame, bool idle)
 
 void StudioApp::keysEdited(const std::vector<std::size_t>& tracks)
 {
-    transport->keysChanged(changesState(*editor, tracks));
+    transport->keysChanged(changesFeedbackState(*editor, tracks));
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
@@ -950,7 +856,7 @@ int StudioApp::run()
 {
     Tarnvel::Window& window = session->window();
     double previous = glfwGetTime();
-    std::vector<uint64_t> signatures = keysSignatures(*editor);
+    KeysWatch keys(*editor);
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
@@ -979,19 +885,11 @@ int StudioApp::run()
         // The keys changed (an edit of the last frame, a track source
         // reloaded now): the transport hears of it before it renders.
         auto checkKeys = [&] {
-            std::vector<uint64_t> nowSignatures = keysSignatures(*editor);
-            if (nowSignatures == signatures) {
-                return false;
+            const std::vector<std::size_t> edited = keys.changed();
+            if (!edited.empty()) {
+                keysEdited(edited);
             }
-            std::vector<std::size_t> edited;
-            for (std::size_t track = 0; track < nowSignatures.size(); ++track) {
-                if (track >= signatures.size() || nowSignatures[track] != signatures[track]) {
-                    edited.push_back(track);
-                }
-            }
-            signatures = std::move(nowSignatures);
-            keysEdited(edited);
-            return true;
+            return !edited.empty();
         };
         const std::optional<Clock::time_point> changedBefore = lastFileChange;
         const long notesBefore = notesMade;
