@@ -12,8 +12,10 @@
 #include <glm/gtc/noise.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace Demo {
 
@@ -164,7 +166,43 @@ float windowHeight()
     return static_cast<float>(Tarnvel::Window::instance().getHeight());
 }
 
+const char* fragmentOf(const char* pass)
+{
+    for (const LogoScene::ShaderFiles& files : LogoScene::shaderFiles()) {
+        if (std::strcmp(files.pass, pass) == 0) {
+            return files.fragment;
+        }
+    }
+    throw Tarnvel::Texception(std::string("The scene has no pass ") + pass);
+}
+
 } // namespace
+
+const std::vector<LogoScene::TrackGroup>& LogoScene::trackGroups()
+{
+    static const std::vector<TrackGroup> groups = {
+        {"camera", {"camx", "camy", "camz", "fov", "xrot", "yrot", "zrot", "noisex", "noisey", "noisez"}},
+        {"texts and pictures", {"logoConst", "logoSpecialFade", "titleConst", "credConst", "textOffx", "textOffy"}},
+        {"particles", {"bgParticleScale", "showUkko", "feye"}},
+        {"passes", {"sigma", "addconst", "fftCoef", "fftScale", "fftMin", "brightness", "distR", "distSeed", "distN",
+                       "vhsConst", "wmax", "GA", "rotc", "scalc", "VARIT"}},
+    };
+    return groups;
+}
+
+const std::vector<LogoScene::ShaderFiles>& LogoScene::shaderFiles()
+{
+    using Tarnvel::ScreenPass;
+    static const std::vector<ShaderFiles> files = {
+        {"particles", ParticleContainer::fragmentShader, ParticleContainer::vertexShader},
+        {"bleh", "shaders/bleh.fs", ScreenPass::vertexShader},
+        {"dirblur", "shaders/dirblur.fs", ScreenPass::vertexShader},
+        {"blender", "shaders/blender.fs", ScreenPass::vertexShader},
+        {"dynamics", "shaders/dynamics.fs", ScreenPass::vertexShader},
+        {"postproc", "shaders/postproc.fs", ScreenPass::vertexShader},
+    };
+    return files;
+}
 
 LogoScene::LogoScene(const Tarnvel::DataRoot& dataRoot, LoadFaults loadFaults)
     : time(0.0f)
@@ -218,11 +256,11 @@ LogoScene::LogoScene(const Tarnvel::DataRoot& dataRoot, LoadFaults loadFaults)
     , dirBlurFbo(windowSizedFbo())
     , stateFbo{&windowSizedFbo(), &windowSizedFbo()}
     , blendFbo(windowSizedFbo())
-    , blenderPass(dataRoot.path("shaders/blender.fs"), dataRoot)
-    , dynamicsPass(dataRoot.path("shaders/dynamics.fs"), dataRoot)
-    , blehPass(dataRoot.path("shaders/bleh.fs"), dataRoot)
-    , dirBlurPass(dataRoot.path("shaders/dirblur.fs"), dataRoot)
-    , postProcPass(dataRoot.path("shaders/postproc.fs"), dataRoot)
+    , blenderPass(dataRoot.path(fragmentOf("blender")), dataRoot)
+    , dynamicsPass(dataRoot.path(fragmentOf("dynamics")), dataRoot)
+    , blehPass(dataRoot.path(fragmentOf("bleh")), dataRoot)
+    , dirBlurPass(dataRoot.path(fragmentOf("dirblur")), dataRoot)
+    , postProcPass(dataRoot.path(fragmentOf("postproc")), dataRoot)
     , passTable(buildPasses())
 {
     if (loadFaults == LoadFaults::Throw) {

@@ -1,7 +1,8 @@
-// Demo::LogoScene: the show's only scene. Built once by Demo::Demo before the
+// Demo::LogoScene: the show's only scene. Built by Demo::Demo before the
 // frame loop starts, it loads every resource of the show (seven images, two
 // particle clouds, the keyframe tracks, six window-sized framebuffers and five
-// fullscreen passes) and lives until the end of the run. Each frame update()
+// fullscreen passes) and lives until the end of the run, or, in the studio,
+// until it is built again (another picture size, a changed picture). Each frame update()
 // moves the camera and refreshes the spectrum; render() runs the pass chain:
 // particles, blur, images, blend with the previous state, feedback, and
 // post-processing into the window.
@@ -90,6 +91,24 @@ public:
     void placeClock(double seconds);
 
     static std::vector<Point> loadPoints(const char* path);
+
+    // The scene's tracks, grouped by what they drive: every track the scene
+    // reads, once (the show's end track is the demo's, not the scene's).
+    // Whatever lists or edits the tracks takes them from here.
+    struct TrackGroup {
+        const char* name;
+        std::vector<const char*> tracks;
+    };
+    static const std::vector<TrackGroup>& trackGroups();
+    // The files each program of the scene is built from, below the data
+    // root, by the name of the pass that runs it ("particles": both clouds'
+    // program).
+    struct ShaderFiles {
+        const char* pass;
+        const char* fragment;
+        const char* vertex;
+    };
+    static const std::vector<ShaderFiles>& shaderFiles();
 
     // The frame's passes in the order render() runs them.
     const std::vector<Pass>& passes() const { return passTable; }

@@ -27,7 +27,7 @@ ParticleContainer::ParticleContainer(Tarnvel::Texture* sprite, const Tarnvel::Da
     : texture(sprite)
     , quadBuffer(GL_ARRAY_BUFFER)
     , instanceBuffer(GL_ARRAY_BUFFER)
-    , program(dataRoot.path("shaders/particle.fs"), dataRoot.path("shaders/particle.vs"),
+    , program(dataRoot.path(fragmentShader), dataRoot.path(vertexShader),
               Tarnvel::ShaderSource::File)
 {
     quadBuffer.bind(GL_ARRAY_BUFFER);

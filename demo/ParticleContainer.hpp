@@ -23,7 +23,10 @@ class ParticleContainer : public Tarnvel::Renderable {
 public:
     // The sprite texture is the scene's; it is kept, not owned, and the scene
     // binds it to unit 1 itself before drawing.
-    // The particle shaders are read from dataRoot's shaders/ folder.
+    // The particle shaders, read below dataRoot.
+    static constexpr const char* fragmentShader = "shaders/particle.fs";
+    static constexpr const char* vertexShader = "shaders/particle.vs";
+
     explicit ParticleContainer(Tarnvel::Texture* sprite,
                                const Tarnvel::DataRoot& dataRoot = Tarnvel::DataRoot());
     ~ParticleContainer() = default;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/DataRoot.hpp"
+#include "sync/RowGrid.hpp"
 
 #include <string>
 
@@ -21,9 +22,8 @@ inline std::string tunePath(const Tarnvel::DataRoot& root = Tarnvel::DataRoot())
 }
 
 constexpr double tempoBpm = 180.0;
-constexpr double rowsPerBeat = 8.0;
 // 24 rows a second: the music player's rate for this tempo.
-constexpr double rowsPerSecond = tempoBpm / 60.0 * rowsPerBeat;
+constexpr double rowsPerSecond = Tarnvel::rowsPerSecondAt(tempoBpm);
 
 // The show window's title and the track whose turning negative ends the show.
 constexpr const char* windowTitle = "Tarnvel";

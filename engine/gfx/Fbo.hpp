@@ -55,7 +55,8 @@ private:
 // A complete framebuffer of count RGBA colour textures (nearest filtering) and,
 // with withDepth, a depth renderbuffer. Leaves the stack and the bound target
 // as it found them. Throws Texception "Not Framebuffer complete." when GL
-// refuses the result. The framebuffer and its parts are never freed.
+// refuses the result. The framebuffer and its parts live until the process
+// ends, unless released (below) and then deleted by deleteReleasedFbos.
 Fbo& createFbo(unsigned count, int width, int height, bool withDepth);
 
 // For a front that builds its scene again (the studio, at another preview

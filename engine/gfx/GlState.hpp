@@ -23,10 +23,10 @@ struct GlState {
     Texture* currentTexture = nullptr;
     // Bottom first; the top is the framebuffer GL has bound.
     std::vector<Fbo*> framebufferStack;
-    // Every framebuffer createFbo made. They, their textures and their
-    // renderbuffers are never freed (no GL framebuffer is ever deleted);
-    // listed here so that they stay held to the very end, when a leak
-    // checker looks: hence a list that is itself never freed either.
+    // Every framebuffer createFbo made and deleteReleasedFbos has not
+    // deleted: the show's live to the very end, listed here so that they are
+    // still held when a leak checker looks (hence a list that is itself
+    // never freed); a front that rebuilds its scene frees released ones.
     std::vector<Fbo*>* keptFramebuffers = nullptr;
     // Kept framebuffers a rebuilt scene gave back (releaseFbo), free to be
     // handed out again by createFbo.

@@ -20,7 +20,7 @@ const GLfloat quad[6 * 3] = {
 } // namespace
 
 ScreenPass::ScreenPass(const std::string& fragmentPath, const DataRoot& dataRoot)
-    : passProgram(fragmentPath, dataRoot.path("shaders/trivial.vs"), ShaderSource::File)
+    : passProgram(fragmentPath, dataRoot.path(vertexShader), ShaderSource::File)
     , quadBuffer(GL_ARRAY_BUFFER)
 {
     quadBuffer.bind(GL_ARRAY_BUFFER);

@@ -16,6 +16,9 @@ namespace Tarnvel {
 
 class ScreenPass {
 public:
+    // Below the data root: every pass's vertex shader.
+    static constexpr const char* vertexShader = "shaders/trivial.vs";
+
     explicit ScreenPass(const std::string& fragmentPath, const DataRoot& dataRoot = DataRoot());
 
     ShaderProgram& program() { return passProgram; }

@@ -6,6 +6,7 @@
 #include "audio/Tune.hpp"
 #include "core/Logger.hpp"
 #include "core/Texception.hpp"
+#include "sync/RowGrid.hpp"
 
 #include <algorithm>
 
@@ -52,7 +53,7 @@ void MusicPlayer::open(const char* path, double bpm, MusicClock kind)
         clock = std::move(output);
     }
     tune = Audio::Tune::open(path, outputRate);
-    rowsPerSecond = bpm / 60.0 * 8.0;
+    rowsPerSecond = rowsPerSecondAt(bpm);
     if (!tune) {
         throw Texception("Failed to open tune.");
     }

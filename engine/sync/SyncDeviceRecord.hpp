@@ -29,8 +29,9 @@ struct SyncDeviceRecord {
     uint64_t trackCount() const { return tracks.size(); }
 
     // The track called exactly name (case matters), loaded from its file on
-    // the first request and returned unchanged ever after. A track whose file
-    // is missing or unreadable is still added, with no keys.
+    // the first request and the same record ever after (its keys change only
+    // through an attached editor). A track whose file is missing or
+    // unreadable is still added, with no keys.
     SyncTrackRecord* getTrack(const char* name);
 };
 

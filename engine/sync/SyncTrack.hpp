@@ -1,7 +1,8 @@
 // Tarnvel::SyncTrack: a copyable handle to one named track of the sync
-// device. It owns nothing; the record it points at lives until process exit,
-// so handles are made once (at scene construction) and asked for value()
-// whenever the current value is needed.
+// device. It owns nothing; the record it points at lives until the device is
+// opened again (SyncDevice::open, when a scene is rebuilt) or the process
+// exits, so handles are made with their scene and asked for value() whenever
+// the current value is needed.
 #pragma once
 
 namespace Tarnvel {

@@ -1,6 +1,8 @@
 // Tarnvel::SyncTrackRecord: one named track as loaded from its file. The
-// device record creates it on the track's first request and keeps it, keys
-// unchanged, until process exit; track handles point at it.
+// device record creates it on the track's first request and keeps it until
+// the device is opened again (a rebuilt scene) or the process exits; track
+// handles point at it. The show never changes its keys; an editor attached
+// to the device (the studio's) writes every edit into them.
 #pragma once
 
 #include "sync/SyncKey.hpp"

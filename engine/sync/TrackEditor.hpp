@@ -18,6 +18,7 @@
 // SyncTrack handles read the edited keys at their next value().
 #pragma once
 
+#include "sync/RowGrid.hpp"
 #include "sync/SyncDeviceRecord.hpp"
 #include "sync/TrackText.hpp"
 
@@ -57,7 +58,7 @@ enum class RowSnap {
 
 class TrackEditor {
 public:
-    static constexpr int32_t rowsPerBeat = 8;
+    static constexpr int32_t rowsPerBeat = Tarnvel::rowsPerBeat;
 
     // The tracks as loaded; what they hold counts as saved.
     explicit TrackEditor(std::vector<std::pair<std::string, TrackText>> tracks);

@@ -9,6 +9,7 @@
 #include "support/CapturedOutput.hpp"
 #include "support/GlCallCounter.hpp"
 #include "sync/MusicPlayer.hpp"
+#include "sync/SyncDevice.hpp"
 #include "sync/SyncKey.hpp"
 #include "sync/SyncTrackFile.hpp"
 
@@ -194,6 +195,44 @@ TEST_F(LogoSceneTest, EveryShaderFileLinksAndDeclaresEveryUniformTheSceneSets)
         }
     }
     EXPECT_EQ(programs, 7) << "five passes and two particle containers";
+}
+
+// The scene's own tables are what the studio lists, loads and reloads: they
+// must name exactly the tracks the scene reads and the files its programs
+// are built from, or a track or shader would be beyond the studio's reach.
+TEST_F(LogoSceneTest, ItsTablesNameEveryTrackItReadsAndEveryShaderItBuilds)
+{
+    std::multiset<std::string> listed;
+    for (const auto& group : Demo::LogoScene::trackGroups()) {
+        listed.insert(group.tracks.begin(), group.tracks.end());
+    }
+    std::multiset<std::string> read;
+    for (const auto& track : Tarnvel::SyncDevice::instance().record().tracks) {
+        if (track->name != Demo::Show::endTrack) {
+            read.insert(track->name);
+        }
+    }
+    EXPECT_EQ(listed, read);
+
+    const std::string compiling = "DEBUG - Compiling shader from file ";
+    std::set<std::string> built;
+    for (const std::string& line : firstLog) {
+        if (line.rfind(compiling, 0) == 0) {
+            built.insert(line.substr(compiling.size()));
+        }
+    }
+    const Tarnvel::DataRoot& data = session->dataRoot();
+    std::set<std::string> named;
+    std::set<std::string> passes;
+    for (const auto& files : Demo::LogoScene::shaderFiles()) {
+        named.insert(data.path(files.fragment));
+        named.insert(data.path(files.vertex));
+        passes.insert(files.pass);
+    }
+    EXPECT_EQ(named, built);
+    for (const Demo::LogoScene::Pass& pass : scene->passes()) {
+        EXPECT_TRUE(passes.count(pass.name)) << pass.name << " has no shader files listed";
+    }
 }
 
 TEST_F(LogoSceneTest, PostProcessUniformsFollowTheirTracks)

@@ -6,10 +6,10 @@ namespace Studio {
 
 namespace {
 
-// The default shares: half the height for the timeline (at 720 pixels about
-// ten lanes and their group headers), and a Key panel wide enough for a
-// key's fields in one column each.
-constexpr float timelineShare = 0.5f;
+// The default shares: a little over half the height for the timeline (at 720
+// pixels a dozen lanes and their group headers), and a Key panel wide enough
+// for a key's fields in one column each.
+constexpr float timelineShare = 0.55f;
 constexpr float inspectorShare = 0.28f;
 constexpr float defaultInspectorMax = 420.0f;
 

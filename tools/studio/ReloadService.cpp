@@ -14,29 +14,13 @@
 #include "sync/TrackText.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fs = std::filesystem;
 
 namespace Studio {
 
 namespace {
-
-// The five passes' fragment shaders, by the names the scene gives its passes.
-const std::map<std::string, std::string>& passShaders()
-{
-    static const std::map<std::string, std::string> shaders = {
-        {"bleh", "shaders/bleh.fs"},
-        {"dirblur", "shaders/dirblur.fs"},
-        {"blender", "shaders/blender.fs"},
-        {"dynamics", "shaders/dynamics.fs"},
-        {"postproc", "shaders/postproc.fs"},
-    };
-    return shaders;
-}
-
-constexpr const char* passVertexShader = "shaders/trivial.vs";
-constexpr const char* particleFragment = "shaders/particle.fs";
-constexpr const char* particleVertex = "shaders/particle.vs";
 
 bool startsWith(const std::string& text, const char* prefix)
 {
@@ -203,6 +187,11 @@ bool ReloadService::reloadPicture(const fs::path& file, const std::string& relat
     try {
         image.emplace(file.string(), 4);
     } catch (const Tarnvel::Texception&) {
+        // Still the fault it was: what it said at first (a stand-in, or the
+        // last good one) still holds.
+        if (errors.count(name) > 0) {
+            return false;
+        }
         fail(name, name + " does not decode as a picture (yet): the last good one stays until it does");
         return false;
     }
@@ -226,6 +215,9 @@ bool ReloadService::reloadPointCloud(const fs::path& file, const std::string& re
     try {
         points = Demo::readPointCloudChecked(file.c_str());
     } catch (const std::runtime_error& failure) {
+        if (errors.count(name) > 0) {
+            return false;
+        }
         fail(name, name + " " + failure.what() + ": the last good cloud stays until it loads");
         return false;
     }
@@ -263,27 +255,28 @@ bool ReloadService::reloadShader(const std::string& relative)
     }
     const Tarnvel::DataRoot root(paths.runtimeData.string());
     bool used = false;
-    for (const auto& pass : scene->passes()) {
-        const auto shader = passShaders().find(pass.name);
-        if (!pass.program || shader == passShaders().end()) {
+    for (const Demo::LogoScene::ShaderFiles& shader : Demo::LogoScene::shaderFiles()) {
+        if (relative != shader.fragment && relative != shader.vertex) {
             continue;
         }
-        if (relative == shader->second || relative == passVertexShader) {
-            used = true;
-            if (rebuildProgram(*pass.program, root.path(shader->second), root.path(passVertexShader), pass.name)) {
-                notify("reloaded data/" + relative + " (" + pass.name + ")", false);
+        used = true;
+        // The programs the files build: the pass's, or both clouds' for the
+        // particles.
+        std::vector<Tarnvel::ShaderProgram*> programs;
+        for (const auto& pass : scene->passes()) {
+            if (pass.program && std::strcmp(pass.name, shader.pass) == 0) {
+                programs.push_back(pass.program);
             }
         }
-    }
-    if (relative == particleFragment || relative == particleVertex) {
-        used = true;
-        bool built = true;
-        for (auto* cloud : {&scene->jooh(), &scene->mies()}) {
-            built = rebuildProgram(cloud->shader(), root.path(particleFragment), root.path(particleVertex), "particles")
-                && built;
+        if (std::strcmp(shader.pass, "particles") == 0) {
+            programs = {&scene->jooh().shader(), &scene->mies().shader()};
+        }
+        bool built = !programs.empty();
+        for (Tarnvel::ShaderProgram* program : programs) {
+            built = rebuildProgram(*program, root.path(shader.fragment), root.path(shader.vertex), shader.pass) && built;
         }
         if (built) {
-            notify("reloaded data/" + relative + " (particles)", false);
+            notify("reloaded data/" + relative + " (" + shader.pass + ")", false);
         }
     }
     if (!used) {

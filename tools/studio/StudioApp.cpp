@@ -1,7 +1,7 @@
 #include "StudioApp.hpp"
 
-#include "ShaderErrors.hpp"
 #include "StudioError.hpp"
+#include "TimelineLayout.hpp"
 #include "TrackGroups.hpp"
 
 #include "LogoScene.hpp"
@@ -19,7 +19,6 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,33 +34,26 @@ namespace Studio {
 
 namespace {
 
-constexpr float statusHeight = 30.0f;
 constexpr const char* windowTitle = "Kelmiraput Studio";
-// How long a pre-roll may hold one UI frame before it shows the UI again: a
-// default pre-roll takes two or three UI frames, each showing the UI within
-// about a sixth of a second.
-constexpr double prerollBudgetSeconds = 0.15;
-// Paused edits are rendered again with their pre-roll once they rest this long.
-constexpr auto settleDelay = std::chrono::milliseconds(250);
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
-// The five passes' fragment shaders, by the names the scene gives its passes.
-const std::map<std::string, std::string>& passShaders()
-{
-    static const std::map<std::string, std::string> shaders = {
-        {"bleh", "shaders/bleh.fs"},
-        {"dirblur", "shaders/dirblur.fs"},
-        {"blender", "shaders/blender.fs"},
-        {"dynamics", "shaders/dynamics.fs"},
-        {"postproc", "shaders/postproc.fs"},
-    };
-    return shaders;
-}
+// The music player as the transport sees it.
+class PlayerMusic : public TransportMusic {
+public:
+    explicit PlayerMusic(Tarnvel::MusicPlayer& musicPlayer)
+        : player(musicPlayer)
+    {
+    }
+    double seconds() override { return player.seconds(); }
+    double lengthSeconds() const override { return player.lengthSeconds(); }
+    void seek(double seconds) override { player.seek(seconds); }
+    void pause() override { player.pause(); }
+    void resume() override { player.resume(); }
 
-constexpr const char* passVertexShader = "shaders/trivial.vs";
-constexpr const char* particleFragment = "shaders/particle.fs";
-constexpr const char* particleVertex = "shaders/particle.vs";
+private:
+    Tarnvel::MusicPlayer& player;
+};
 
 // A cheap fingerprint of every key: a change means the picture is stale.
 uint64_t keysSignature(const Tarnvel::TrackEditor& editor)
@@ -84,7 +76,7 @@ std::string barBeat(double row)
 {
     const long whole = static_cast<long>(std::floor(std::max(row, 0.0)));
     char text[32];
-    std::snprintf(text, sizeof text, "%ld.%ld", whole / 32 + 1, (whole % 32) / 8 + 1);
+    std::snprintf(text, sizeof text, "%ld.%ld", whole / rowsPerBar + 1, (whole % rowsPerBar) / rowsPerBeat + 1);
     return text;
 }
 
@@ -98,11 +90,6 @@ extern "C" void askToStop(int)
     stopAsked = 1;
 }
 
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 } // namespace
 
 StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& projectPaths)
@@ -110,6 +97,7 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     , paths(projectPaths)
     , runtime(paths)
     , files(paths.trackSources.string(), runtime.trackBase(), paths.recovery.string())
+    , status(studioOptions.statusFile)
     , preview(studioOptions.preview)
 {
     for (const std::string& failure : runtime.syncAll()) {
@@ -117,6 +105,9 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     }
     // Before any window: a source that can't be read stops the studio here.
     editor.emplace(files.load(sceneTrackNames()));
+    reloads = std::make_unique<ReloadService>(
+        paths, runtime, [this](const std::string& text, bool error) { note(text, error); });
+    reloads->attachEditor(*editor);
 
     Demo::ShowOptions show;
     show.window.width = options.width;
@@ -125,6 +116,9 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     show.window.resizable = true;
     show.dataRoot = Tarnvel::DataRoot(paths.runtimeData.string());
     show.tune = Tarnvel::MusicClock::Live;
+    // An author's picture or point cloud that does not load stands in as a
+    // checker or a marker, with its error shown, instead of stopping the studio.
+    show.loadFaults = Demo::LoadFaults::StandIn;
     session = std::make_unique<Demo::ShowSession>(show);
 
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -153,7 +147,14 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
 
     timeline = std::make_unique<TimelinePanel>(*editor);
     Tarnvel::MusicPlayer& player = session->music();
-    timeline->setWaveform(player.envelope(4096), player.lengthSeconds() * rowsPerSecond());
+    timeline->setWaveform(player.envelope(4096), player.lengthSeconds() * Demo::Show::rowsPerSecond);
+
+    music = std::make_unique<PlayerMusic>(player);
+    TransportSettings settings;
+    settings.rowsPerSecond = Demo::Show::rowsPerSecond;
+    settings.prerollSeconds = options.preroll;
+    settings.prerollFps = options.prerollFps;
+    transport = std::make_unique<Transport>(*music, static_cast<TransportPicture&>(*this), settings);
 
     watcher = std::make_unique<FileWatcher>();
     for (const fs::path& folder : {paths.data, paths.data / "shaders", paths.data / "img", paths.data / "raw",
@@ -177,11 +178,11 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     }
     choosePictureSize(true);
     if (options.row) {
-        paused = true;
-        seekRow(*options.row);
+        transport->pause();
+        transport->seekRow(*options.row);
     } else if (options.loop) {
         // An author who names a loop wants to work there, not wait for it.
-        seekRow(options.loop->first);
+        transport->seekRow(options.loop->first);
     }
 }
 
@@ -198,11 +199,6 @@ StudioApp::~StudioApp()
     ImGui::DestroyContext();
     editor->setLiveDevice(nullptr);
     session.reset();
-}
-
-double StudioApp::rowsPerSecond() const
-{
-    return Demo::Show::rowsPerSecond;
 }
 
 Demo::LogoScene& StudioApp::scene()
@@ -226,19 +222,9 @@ void StudioApp::buildScene()
             timer->begin(pass);
         }
     });
-    // A program that did not build now shows why.
-    shaderErrors.clear();
-    const std::string root = paths.runtimeData.string();
-    for (const auto& pass : built.passes()) {
-        if (pass.program && !pass.program->linked()) {
-            shaderErrors[pass.name] = readableShaderLog(pass.program->buildLog(), root, "data");
-        }
-    }
-    for (auto* cloud : {&built.jooh(), &built.mies()}) {
-        if (!cloud->shader().linked()) {
-            shaderErrors["particles"] = readableShaderLog(cloud->shader().buildLog(), root, "data");
-        }
-    }
+    // Its programs' build logs and its stand-ins are errors to show.
+    reloads->attachScene(built);
+    ++sceneBuilds;
 }
 
 void StudioApp::choosePictureSize(bool force)
@@ -252,8 +238,7 @@ void StudioApp::choosePictureSize(bool force)
     if (!force && width == renderWidth && height == renderHeight) {
         return;
     }
-    Tarnvel::MusicPlayer& player = session->music();
-    const double at = preroll.active ? preroll.target : player.seconds();
+    const double at = transport->seconds();
 
     session->dropDemo();
     if (picture) {
@@ -267,10 +252,21 @@ void StudioApp::choosePictureSize(bool force)
     picture = &Tarnvel::createFbo(1, width, height, false);
     // Framebuffers of sizes no longer shown go now.
     Tarnvel::deleteReleasedFbos();
-    seekSeconds(at);
+    transport->seekSeconds(at);
 }
 
-void StudioApp::renderFrame(double dt)
+void StudioApp::placeClock(double seconds)
+{
+    scene().placeClock(seconds);
+}
+
+void StudioApp::renderUnseen(double dt)
+{
+    session->demo().update(dt);
+    scene().renderState();
+}
+
+void StudioApp::renderShown(double dt)
 {
     Tarnvel::FboStack::push(*picture);
     timer->beginFrame();
@@ -292,12 +288,9 @@ void StudioApp::present()
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 
     // The picture's area, in GL's pixels (origin lower left).
-    Tarnvel::PixelRect area {0, 0, width, height};
-    if (uiShown) {
-        const int timelineHeight = static_cast<int>(std::max(220.0f, height * 0.42f));
-        const int inspectorWidth = static_cast<int>(std::min(340.0f, width * 0.3f));
-        area = {0, timelineHeight, width - inspectorWidth, height - timelineHeight - static_cast<int>(statusHeight)};
-    }
+    const PanelRect panel = layout.layOut(static_cast<float>(width), static_cast<float>(height), uiShown).picture;
+    const Tarnvel::PixelRect area {static_cast<int>(panel.x), height - static_cast<int>(panel.y + panel.height),
+        static_cast<int>(panel.width), static_cast<int>(panel.height)};
     Tarnvel::PixelRect shown = Tarnvel::fitPicture(area.width, area.height, renderWidth, renderHeight);
     if (shown.width <= 0 || shown.height <= 0 || !picture) {
         return;
@@ -311,208 +304,15 @@ void StudioApp::present()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void StudioApp::seekRow(double row)
-{
-    seekSeconds(row / rowsPerSecond());
-}
-
-void StudioApp::seekSeconds(double seconds, bool withPreroll)
-{
-    Tarnvel::MusicPlayer& player = session->music();
-    const double target = std::clamp(seconds, 0.0, player.lengthSeconds());
-    // Nothing is heard until the new position is on screen.
-    player.pause();
-    preroll.active = true;
-    preroll.target = target;
-    // Near the position the frames come at the pace the studio plays at here,
-    // so the trails there are those playing leaves.
-    const double nearGap = playingGap > 0.0 ? std::clamp(playingGap, prerollFastestGap, prerollSlowestGap)
-                                            : prerollNearGap;
-    preroll.plan = prerollPlan(target, withPreroll ? options.preroll : 0.0, options.prerollFps, nearGap);
-    preroll.frame = 0;
-    preroll.resumeAfter = !paused;
-    preroll.started = Clock::now();
-    settleAt.reset();
-}
-
-bool StudioApp::stepPreroll()
-{
-    Tarnvel::MusicPlayer& player = session->music();
-    const std::vector<PrerollFrame>& frames = preroll.plan.frames;
-    if (preroll.frame == 0) {
-        // The scene's clock where playing from the start would have it: each
-        // frame's update then puts it a near gap ahead of the music, as a
-        // frame of the show is a step ahead of its music position.
-        scene().placeClock(frames.empty() ? preroll.target : frames.front().at);
-    }
-    const Clock::time_point began = Clock::now();
-    for (std::size_t done = 0; preroll.frame < frames.size(); ++done) {
-        // The next frame would take the UI frame past its budget: the UI first.
-        const double spent = std::chrono::duration<double>(Clock::now() - began).count();
-        if (done > 0 && spent + spent / static_cast<double>(done) > prerollBudgetSeconds) {
-            return true;
-        }
-        // A frame of the show on the placed position, up to the state it
-        // leaves for the next; nothing of it is shown.
-        const PrerollFrame& frame = frames[preroll.frame];
-        player.seek(frame.at);
-        session->demo().update(frame.dt);
-        scene().renderState();
-        ++preroll.frame;
-    }
-    player.seek(preroll.target);
-    renderFrame(preroll.plan.shownDt);
-    preroll.active = false;
-    pictureStale = false;
-    if (preroll.resumeAfter) {
-        player.resume();
-    }
-    lastSeekMs = std::chrono::duration<double, std::milli>(Clock::now() - preroll.started).count();
-    return false;
-}
-
-void StudioApp::togglePlay()
-{
-    Tarnvel::MusicPlayer& player = session->music();
-    paused = !paused;
-    if (preroll.active) {
-        preroll.resumeAfter = !paused;
-        return;
-    }
-    if (paused) {
-        player.pause();
-    } else {
-        player.resume();
-    }
-}
-
 void StudioApp::handleFileChanges()
 {
     const std::vector<fs::path> changed = watcher->changed();
-    if (changed.empty()) {
-        return;
-    }
-    const Clock::time_point began = Clock::now();
-    bool rebuild = false;
-    for (const fs::path& file : changed) {
-        std::error_code error;
-        if (file.parent_path() == paths.trackSources) {
-            if (file.extension() == ".txt") {
-                reloadTrackSource(file);
-            }
-            continue;
-        }
-        const std::string relative = paths.dataRelative(file);
-        if (relative.empty()) {
-            continue;
-        }
-        if (!fs::is_regular_file(file, error)) {
-            // An editor's temp file renamed away is no news; a file of the
-            // show that went is.
-            if (fs::exists(paths.runtimeData / relative, error)) {
-                note("data/" + relative + " is gone; the studio keeps what it loaded", true);
-            }
-            continue;
-        }
-        if (relative.rfind("img/", 0) == 0) {
-            int w = 0;
-            int h = 0;
-            int channels = 0;
-            if (!stbi_info(file.c_str(), &w, &h, &channels)) {
-                note("data/" + relative + " is not a picture the show can read; kept the previous one", true);
-                continue;
-            }
-        }
-        try {
-            runtime.copyDataFile(file);
-        } catch (const StudioError& failure) {
-            note(failure.what(), true);
-            continue;
-        }
-        if (relative.rfind("shaders/", 0) == 0) {
-            reloadShader(relative);
-        } else if (relative.rfind("img/", 0) == 0 || relative.rfind("raw/", 0) == 0) {
-            rebuild = true;
-            note("reloaded data/" + relative);
-        } else if (relative == Demo::Show::tuneFile) {
-            note("the tune changed on disk: start the studio again to hear it");
-        }
-    }
-    if (rebuild) {
-        // Pictures and point clouds are loaded with the scene: build it again
-        // where the music is.
-        choosePictureSize(true);
-    }
-    pictureStale = true;
-    lastFileChange = began;
-    lastReloadMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
-}
-
-bool StudioApp::rebuildProgram(Tarnvel::ShaderProgram& program, const std::string& fragment,
-    const std::string& vertex, const std::string& key)
-{
-    Tarnvel::ShaderProgram fresh(fragment, vertex);
-    if (!fresh.linked()) {
-        // The working program stays in use; the log says where the fault is.
-        shaderErrors[key] = readableShaderLog(fresh.buildLog(), paths.runtimeData.string(), "data");
-        return false;
-    }
-    program.swap(fresh);
-    shaderErrors.erase(key);
-    return true;
-}
-
-void StudioApp::reloadShader(const std::string& relative)
-{
-    Demo::LogoScene& current = scene();
-    const Tarnvel::DataRoot& root = session->dataRoot();
-    bool used = false;
-    for (const auto& pass : current.passes()) {
-        const auto shader = passShaders().find(pass.name);
-        if (!pass.program || shader == passShaders().end()) {
-            continue;
-        }
-        if (relative == shader->second || relative == passVertexShader) {
-            used = true;
-            if (rebuildProgram(*pass.program, root.path(shader->second), root.path(passVertexShader), pass.name)) {
-                note("reloaded data/" + relative + " (" + pass.name + ")");
-            }
-        }
-    }
-    if (relative == particleFragment || relative == particleVertex) {
-        used = true;
-        bool built = true;
-        for (auto* cloud : {&current.jooh(), &current.mies()}) {
-            built = rebuildProgram(cloud->shader(), root.path(particleFragment), root.path(particleVertex), "particles")
-                && built;
-        }
-        if (built) {
-            note("reloaded data/" + relative + " (particles)");
-        }
-    }
-    if (!used) {
-        note("data/" + relative + " is not a shader of the show");
-    }
-}
-
-void StudioApp::reloadTrackSource(const fs::path& file)
-{
-    const std::string name = file.stem().string();
-    const std::optional<std::size_t> track = editor->findTrack(name);
-    if (!track) {
-        return;
-    }
-    try {
-        Tarnvel::TrackText text = Tarnvel::readTrackTextFile(file.string());
-        if (!(text == editor->text(*track))) {
-            const bool hadEdits = editor->isChanged(*track);
-            editor->replaceTracks({{*track, text}}, true);
-            note("reloaded content/tracks/" + name + ".txt"
-                + (hadEdits ? " (it replaced unsaved edits of that track: Ctrl+Z brings them back)" : ""));
-        }
-        runtime.compileTrack(name);
-    } catch (const std::exception& error) {
-        note(std::string(error.what()) + " (the studio keeps the keys it has)", true);
+    // Each file reloads on its own (a picture, a cloud, a program, a track),
+    // at the same music position: nothing else is built again.
+    const bool reloaded = reloads->handle(changed);
+    const bool retried = reloads->retry();
+    if (!changed.empty() || reloaded || retried) {
+        transport->pictureChanged();
     }
 }
 
@@ -615,8 +415,8 @@ void StudioApp::handleKeys()
     for (const KeyPress& press : presses) {
         const bool ctrl = (press.mods & GLFW_MOD_CONTROL) != 0;
         const bool shift = (press.mods & GLFW_MOD_SHIFT) != 0;
-        const double row = preroll.active ? preroll.target * rowsPerSecond() : session->music().row();
-        const double jump = shift ? 32.0 : 8.0;
+        const double row = transport->row();
+        const double jump = shift ? rowsPerBar : rowsPerBeat;
         if (press.repeat && press.key != GLFW_KEY_LEFT && press.key != GLFW_KEY_RIGHT) {
             continue;
         }
@@ -635,21 +435,21 @@ void StudioApp::handleKeys()
             break;
         case GLFW_KEY_SPACE:
             if (!ctrl) {
-                togglePlay();
+                transport->togglePlay();
             }
             break;
         case GLFW_KEY_LEFT:
             if (!ctrl) {
-                seekRow(std::max(0.0, row - jump));
+                transport->seekRow(std::max(0.0, row - jump));
             }
             break;
         case GLFW_KEY_RIGHT:
             if (!ctrl) {
-                seekRow(row + jump);
+                transport->seekRow(row + jump);
             }
             break;
         case GLFW_KEY_HOME:
-            seekRow(0.0);
+            transport->seekRow(0.0);
             break;
         case GLFW_KEY_S:
             if (ctrl) {
@@ -689,15 +489,14 @@ void StudioApp::drawStatusBar()
 {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos({0.0f, 0.0f});
-    ImGui::SetNextWindowSize({io.DisplaySize.x, statusHeight});
+    ImGui::SetNextWindowSize({io.DisplaySize.x, PanelLayout::statusHeight});
     ImGui::Begin("##status", nullptr,
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
             | ImGuiWindowFlags_NoBringToFrontOnFocus);
-    Tarnvel::MusicPlayer& player = session->music();
-    const double row = preroll.active ? preroll.target * rowsPerSecond() : player.row();
-    const double seconds = row / rowsPerSecond();
-    ImGui::Text("%s  row %.1f  bar %s  %.2f s  %.1f fps  |", paused ? "paused " : "playing", row, barBeat(row).c_str(),
-        seconds, fps);
+    const double row = transport->row();
+    const double seconds = row / Demo::Show::rowsPerSecond;
+    ImGui::Text("%s  row %.1f  bar %s  %.2f s  %.1f fps  |", transport->paused() ? "paused " : "playing", row,
+        barBeat(row).c_str(), seconds, fps);
     const auto& times = timer ? timer->milliseconds() : std::vector<double>();
     const auto& passes = scene().passes();
     for (std::size_t pass = 0; pass < times.size() && pass < passes.size(); ++pass) {
@@ -715,27 +514,23 @@ void StudioApp::drawStatusBar()
 void StudioApp::drawTimeline()
 {
     const ImGuiIO& io = ImGui::GetIO();
-    const float width = io.DisplaySize.x;
-    const float height = io.DisplaySize.y;
-    const float timelineHeight = std::max(220.0f, height * 0.42f);
-    const float inspectorWidth = std::min(340.0f, width * 0.3f);
+    const Panels panels = layout.layOut(io.DisplaySize.x, io.DisplaySize.y, true);
     const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse
         | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
-    Tarnvel::MusicPlayer& player = session->music();
     TimelineFrame frame;
-    frame.currentRow = preroll.active ? preroll.target * rowsPerSecond() : player.row();
+    frame.currentRow = transport->row();
     frame.shortcuts = !recoveryOffer;
     frame.commands = timelineCommands;
 
-    ImGui::SetNextWindowPos({0.0f, height - timelineHeight});
-    ImGui::SetNextWindowSize({width, timelineHeight});
+    ImGui::SetNextWindowPos({panels.timeline.x, panels.timeline.y});
+    ImGui::SetNextWindowSize({panels.timeline.width, panels.timeline.height});
     ImGui::Begin("Timeline", nullptr, fixed);
     const TimelineActions actions = timeline->draw(frame);
     ImGui::End();
 
-    ImGui::SetNextWindowPos({width - inspectorWidth, statusHeight});
-    ImGui::SetNextWindowSize({inspectorWidth, height - timelineHeight - statusHeight});
+    ImGui::SetNextWindowPos({panels.inspector.x, panels.inspector.y});
+    ImGui::SetNextWindowSize({panels.inspector.width, panels.inspector.height});
     ImGui::Begin("Key", nullptr, fixed);
     timeline->drawInspector(frame);
     ImGui::Separator();
@@ -751,46 +546,44 @@ void StudioApp::drawTimeline()
 
     if (actions.seekRow) {
         if (actions.scrubbing) {
-            // Held on the ruler: the picture follows the mouse, cold and
-            // silent; letting go plays from there with a pre-roll.
-            if (!scrubbing) {
-                scrubbing = true;
-                playingBeforeScrub = !paused;
-                paused = true;
-            }
-            preroll.active = false;
-            player.pause();
-            player.seek(*actions.seekRow / rowsPerSecond());
-            pictureStale = true;
+            transport->scrubTo(*actions.seekRow);
         } else {
-            seekRow(*actions.seekRow);
+            transport->seekRow(*actions.seekRow);
         }
     }
-    if (scrubbing && !actions.scrubbing) {
-        scrubbing = false;
-        paused = !playingBeforeScrub;
-        seekSeconds(player.seconds());
+    if (transport->scrubbing() && !actions.scrubbing) {
+        transport->endScrub();
     }
 }
 
 void StudioApp::drawErrors()
 {
-    if (shaderErrors.empty()) {
+    const auto& shaderErrors = reloads->shaderErrors();
+    const auto& fileErrors = reloads->fileErrors();
+    if (shaderErrors.empty() && fileErrors.empty()) {
         return;
     }
     const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos({10.0f, statusHeight + 10.0f}, ImGuiCond_Always);
+    ImGui::SetNextWindowPos({10.0f, PanelLayout::statusHeight + 10.0f}, ImGuiCond_Always);
     ImGui::SetNextWindowSizeConstraints({200.0f, 0.0f}, {io.DisplaySize.x * 0.6f, io.DisplaySize.y * 0.5f});
     ImGui::SetNextWindowBgAlpha(0.85f);
-    ImGui::Begin("Shader errors", nullptr,
+    ImGui::Begin(shaderErrors.empty() ? "File errors" : "Shader errors", nullptr,
         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
-    ImGui::TextUnformatted("The previous working program stays in use until the file is fixed:");
-    for (const auto& [program, log] : shaderErrors) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.45f, 1.0f));
-        ImGui::Text("%s:", program.c_str());
-        ImGui::TextUnformatted(log.c_str());
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.45f, 1.0f));
+    if (!shaderErrors.empty()) {
         ImGui::PopStyleColor();
+        ImGui::TextUnformatted("The previous working program stays in use until the file is fixed:");
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.45f, 1.0f));
+        for (const auto& [program, log] : shaderErrors) {
+            ImGui::Text("%s:", program.c_str());
+            ImGui::TextUnformatted(log.c_str());
+        }
     }
+    // Pictures, point clouds and track sources, by the author's file name.
+    for (const auto& [file, message] : fileErrors) {
+        ImGui::TextUnformatted(message.c_str());
+    }
+    ImGui::PopStyleColor();
     ImGui::End();
 }
 
@@ -883,6 +676,7 @@ void StudioApp::drawUi()
     ImGui::NewFrame();
     handleKeys();
     if (uiShown) {
+        dragPanelBorders();
         drawStatusBar();
         drawTimeline();
     }
@@ -893,89 +687,66 @@ void StudioApp::drawUi()
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-void StudioApp::writeStatus()
+void StudioApp::dragPanelBorders()
 {
-    if (options.statusFile.empty()) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float width = io.DisplaySize.x;
+    const float height = io.DisplaySize.y;
+    // The borders lie in the gaps between the panels, where no panel takes
+    // the mouse; a press on a window (a popup over a gap) is the window's.
+    const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left)
+        && !ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow | ImGuiHoveredFlags_AllowWhenBlockedByPopup);
+    layout.dragBorders(width, height, io.MousePos.x, io.MousePos.y, pressed, ImGui::IsMouseDown(ImGuiMouseButton_Left));
+    const PanelLayout::Border border = layout.borderAt(width, height, io.MousePos.x, io.MousePos.y);
+    if (border != PanelLayout::Border::None) {
+        ImGui::SetMouseCursor(border == PanelLayout::Border::Timeline ? ImGuiMouseCursor_ResizeNS : ImGuiMouseCursor_ResizeEW);
+    }
+    const Panels panels = layout.layOut(width, height, true);
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    for (const auto& [rect, which] : {std::pair {panels.timelineBorder, PanelLayout::Border::Timeline},
+             std::pair {panels.inspectorBorder, PanelLayout::Border::Inspector}}) {
+        const ImU32 colour = border == which ? IM_COL32(120, 140, 190, 255) : IM_COL32(45, 48, 58, 255);
+        draw->AddRectFilled({rect.x, rect.y}, {rect.x + rect.width, rect.y + rect.height}, colour);
+    }
+}
+
+void StudioApp::writeStatus(long frame)
+{
+    if (!status.enabled()) {
         return;
     }
-    Tarnvel::MusicPlayer& player = session->music();
-    std::string text;
-    char line[512];
-    auto add = [&text, &line](const char* format, auto... values) {
-        std::snprintf(line, sizeof line, format, values...);
-        text += line;
-    };
-    add("time %.6f\n", wallSeconds());
-    add("frame %ld\n", frames);
-    add("row %.4f\n", player.row());
-    add("seconds %.6f\n", player.seconds());
-    add("paused %d\n", paused ? 1 : 0);
-    add("prerolling %d\n", preroll.active ? 1 : 0);
-    add("last_seek_ms %.1f\n", lastSeekMs);
-    add("preroll_frames %zu\n", preroll.plan.frames.size());
-    add("render_size %dx%d\n", renderWidth, renderHeight);
-    add("ui %d\n", uiShown ? 1 : 0);
-    add("unsaved %zu\n", editor->changedTracks().size());
-    add("recovery_offer %d\n", recoveryOffer ? 1 : 0);
-    add("shader_errors %zu\n", shaderErrors.size());
-    for (const auto& [program, log] : shaderErrors) {
-        std::string first = log.substr(0, log.find('\n'));
-        add("shader_error %s %s\n", program.c_str(), first.c_str());
-    }
+    StudioStatus now;
+    now.frame = frame;
+    now.row = session->music().row();
+    now.seconds = session->music().seconds();
+    now.paused = transport->paused();
+    now.prerolling = transport->prerolling();
+    now.lastSeekMs = transport->lastSeekMs();
+    now.prerollFrames = transport->prerollFrames();
+    now.renderWidth = renderWidth;
+    now.renderHeight = renderHeight;
+    now.ui = uiShown;
+    now.unsaved = editor->changedTracks().size();
+    now.recoveryOffer = recoveryOffer.has_value();
+    now.shaderErrors = &reloads->shaderErrors();
+    now.fileErrors = &reloads->fileErrors();
+    now.sceneBuilds = sceneBuilds;
+    now.inspectorOverflow = uiShown ? std::optional<float>(timeline->inspectorOverflow()) : std::nullopt;
     if (renderJob) {
         static const char* states[] = {"running", "done", "failed", "cancelled"};
-        add("render %s %ld %ld\n", states[static_cast<int>(renderJob->state())], renderJob->done(), renderJob->total());
-    }
-    // What each pass's program holds now: the values it drew the last frame with.
-    for (const auto& pass : scene().passes()) {
-        if (!pass.program || !pass.program->linked()) {
-            continue;
-        }
-        const GLuint program = pass.program->id();
-        GLint count = 0;
-        glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-        for (GLint index = 0; index < count; ++index) {
-            char name[128];
-            GLint size = 0;
-            GLenum type = 0;
-            glGetActiveUniform(program, static_cast<GLuint>(index), sizeof name, nullptr, &size, &type, name);
-            const GLint location = glGetUniformLocation(program, name);
-            if (type == GL_FLOAT || type == GL_FLOAT_VEC2) {
-                float values[2] = {};
-                glGetUniformfv(program, location, values);
-                add(type == GL_FLOAT ? "uniform %s %s %.9g\n" : "uniform %s %s %.9g %.9g\n", pass.name, name, values[0],
-                    values[1]);
-            } else if (type == GL_INT) {
-                GLint value = 0;
-                glGetUniformiv(program, location, &value);
-                add("uniform %s %s %d\n", pass.name, name, value);
-            }
-        }
-    }
-    if (picture) {
-        unsigned char centre[4] = {};
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->id());
-        glReadPixels(renderWidth / 2, renderHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        add("picture_centre %d %d %d\n", centre[0], centre[1], centre[2]);
+        now.render = std::string(states[static_cast<int>(renderJob->state())]) + " "
+            + std::to_string(renderJob->done()) + " " + std::to_string(renderJob->total());
     }
     if (uiShown) {
-        add("cursor_x %.1f\n", timeline->cursorScreenX());
+        now.cursorX = timeline->cursorScreenX();
         for (const auto& key : timeline->drawnSelectedKeys()) {
-            add("selected_key %s %d %.1f %.1f\n", editor->trackName(key.ref.track).c_str(), key.ref.row, key.x, key.y);
+            now.selectedKeys.push_back({editor->trackName(key.ref.track), key.ref.row, key.x, key.y});
         }
         for (const auto& [track, rect] : timeline->drawnLanes()) {
-            add("lane %s %.1f %.1f %.1f %.1f\n", editor->trackName(track).c_str(), rect.left, rect.top, rect.right,
-                rect.bottom);
+            now.lanes.push_back({editor->trackName(track), rect.left, rect.top, rect.right, rect.bottom});
         }
     }
-    const std::string temp = options.statusFile + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << text;
-    }
-    std::error_code error;
-    fs::rename(temp, options.statusFile, error);
+    status.write(now, scene().passes(), picture);
 }
 
 int StudioApp::run()
@@ -985,12 +756,9 @@ int StudioApp::run()
     uint64_t signature = keysSignature(*editor);
     int seenWidth = window.framebufferWidth();
     int seenHeight = window.framebufferHeight();
-    // Whether the loop's previous turn played a frame: only then is its dt
-    // the pace of playing.
-    bool playedLast = false;
+    long frames = 0;
     while (!window.shouldClose()) {
         window.pollEvents();
-        bool playedNow = false;
         if (stopAsked) {
             break;
         }
@@ -1014,31 +782,12 @@ int StudioApp::run()
             choosePictureSize(false);
         }
 
-        if (preroll.active) {
-            stepPreroll();
-        } else {
-            Tarnvel::MusicPlayer& player = session->music();
-            const std::optional<RowRange> loop = timeline->loopRange();
-            if (looping && loop && !paused && player.row() >= loop->to) {
-                seekRow(loop->from);
-                stepPreroll();
-            } else if (!paused) {
-                // Slow frames (a stall, a debugger) are not one huge step.
-                renderFrame(std::min(dt, 0.25));
-                if (playedLast && dt < 0.25) {
-                    playingGap = playingGap == 0.0 ? dt : playingGap * 0.8 + dt * 0.2;
-                }
-                playedNow = true;
-            } else if (settleAt && Clock::now() >= *settleAt && !scrubbing) {
-                seekSeconds(player.seconds());
-                stepPreroll();
-            } else if (pictureStale) {
-                renderFrame(0.0);
-                pictureStale = false;
-            }
-        }
-        playedLast = playedNow;
-        if (timer && paused) {
+        const std::optional<RowRange> loop = timeline->loopRange();
+        transport->setLoop(looping && loop ? std::optional<LoopRows>(LoopRows {static_cast<double>(loop->from),
+                                                                        static_cast<double>(loop->to)})
+                                           : std::nullopt);
+        transport->advance(dt);
+        if (timer && transport->paused()) {
             timer->poll();
         }
 
@@ -1048,15 +797,12 @@ int StudioApp::run()
         const uint64_t now_signature = keysSignature(*editor);
         if (now_signature != signature) {
             signature = now_signature;
-            pictureStale = true;
-            if (paused) {
-                settleAt = Clock::now() + settleDelay;
-            }
+            transport->keysChanged();
         }
 
         glfwSwapBuffers(window.handle());
         ++frames;
-        writeStatus();
+        writeStatus(frames);
     }
     return 0;
 }

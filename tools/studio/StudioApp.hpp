@@ -8,23 +8,26 @@
 // saves the track sources. Made by main() once the project is found; run()
 // returns when the window is closed.
 //
-// Positions: a seek (keys, scrubbing, a loop going round, a rebuild of the
-// scene) pauses the music, places the scene's clock where playing from the
-// start would have it, renders the second before the new position on a
-// placed clock without showing it (the feedback passes then hold what
-// playing would have left there; see PrerollPlan), spread over UI frames,
-// then shows the new position and plays on from it. Nothing is heard
-// meanwhile.
+// Who owns what: the Transport the position (play, pause, seek and its
+// pre-roll, scrub, settle, loop); the StatusFile the --status file; the
+// TimelinePanel the timeline's view; the editor the keys. This class holds
+// the window, the scene's lifetime and the picture, and dispatches keys; its
+// file reloads, recovery offer and render job are each in functions of
+// their own below.
 #pragma once
 
 #include "FileWatcher.hpp"
+#include "PanelLayout.hpp"
 #include "PassTimer.hpp"
 #include "PrerollPlan.hpp"
 #include "ProjectPaths.hpp"
+#include "ReloadService.hpp"
 #include "RenderJob.hpp"
 #include "RuntimeCopy.hpp"
+#include "StatusFile.hpp"
 #include "StudioOptions.hpp"
 #include "TimelinePanel.hpp"
+#include "Transport.hpp"
 
 #include "ShowSession.hpp"
 #include "sync/TrackEditor.hpp"
@@ -49,12 +52,12 @@ class LogoScene;
 
 namespace Studio {
 
-class StudioApp {
+class StudioApp : private TransportPicture {
 public:
     // Throws what the session throws (no window, no GL), and TrackError for
     // a track source it cannot read.
     StudioApp(const StudioOptions& options, const ProjectPaths& paths);
-    ~StudioApp();
+    ~StudioApp() override;
 
     StudioApp(const StudioApp&) = delete;
     StudioApp& operator=(const StudioApp&) = delete;
@@ -64,14 +67,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    struct Preroll {
-        bool active = false;
-        double target = 0.0; // seconds of music to show
-        PrerollPlan plan;
-        std::size_t frame = 0; // the next of plan.frames to render
-        bool resumeAfter = false;
-        Clock::time_point started;
-    };
     struct KeyPress {
         int key = 0;
         int mods = 0;
@@ -87,22 +82,15 @@ private:
     void buildScene();
     Demo::LogoScene& scene();
     void choosePictureSize(bool force);
-    void renderFrame(double dt);
     void present();
 
-    // Positions.
-    double rowsPerSecond() const;
-    void seekRow(double row);
-    void seekSeconds(double seconds, bool preroll = true);
-    bool stepPreroll();
-    void togglePlay();
+    // What the transport renders through.
+    void placeClock(double seconds) override;
+    void renderUnseen(double dt) override;
+    void renderShown(double dt) override;
 
     // Files.
     void handleFileChanges();
-    void reloadShader(const std::string& relative);
-    bool rebuildProgram(Tarnvel::ShaderProgram& program, const std::string& fragment, const std::string& vertex,
-        const std::string& fileKey);
-    void reloadTrackSource(const std::filesystem::path& file);
     void save();
     void startRender();
     std::filesystem::path prepareRenderFolder();
@@ -110,13 +98,14 @@ private:
     // UI.
     void handleKeys();
     void drawUi();
+    void dragPanelBorders();
     void drawStatusBar();
     void drawTimeline();
     void drawErrors();
     void drawRenderJob();
     void drawRecoveryOffer();
     void note(const std::string& text, bool error = false);
-    void writeStatus();
+    void writeStatus(long frame);
 
     StudioOptions options;
     ProjectPaths paths;
@@ -126,7 +115,11 @@ private:
     std::optional<Tarnvel::TrackEditor> editor;
     std::unique_ptr<TimelinePanel> timeline;
     std::unique_ptr<FileWatcher> watcher;
+    std::unique_ptr<ReloadService> reloads;
     std::unique_ptr<PassTimer> timer;
+    std::unique_ptr<TransportMusic> music;
+    std::unique_ptr<Transport> transport;
+    StatusFile status;
     std::unique_ptr<RenderJob> renderJob;
     std::filesystem::path renderFolder;
 
@@ -138,30 +131,17 @@ private:
     Clock::time_point sizeSettles;
 
     bool uiShown = true;
+    PanelLayout layout;
+    // How many times the scene was built in this run: a saved picture or
+    // point cloud does not build it again.
+    long sceneBuilds = 0;
+    // The timeline's loop is played round (L turns it off and on).
     bool looping = true;
-    bool scrubbing = false;
-    bool playingBeforeScrub = false;
-    bool paused = false;
-    // Paused: the picture is drawn again only when something changed.
-    bool pictureStale = true;
-    // Paused edits show at once; once they rest, the position is rendered
-    // again with its pre-roll, so it looks as playing would.
-    std::optional<Clock::time_point> settleAt;
-    Preroll preroll;
-    double lastSeekMs = 0.0;
-    // Seconds between the frames the studio plays, smoothed: the pace of
-    // playing here (0 until it has played).
-    double playingGap = 0.0;
-    double lastFrameTime = 0.0;
     double fps = 0.0;
-    long frames = 0;
-    std::optional<Clock::time_point> lastFileChange;
-    double lastReloadMs = 0.0;
 
     std::optional<Tarnvel::TrackRecovery> recoveryOffer;
     enum class RecoveryChoice { None, Apply, Discard };
     RecoveryChoice recoveryChoice = RecoveryChoice::None;
-    std::map<std::string, std::string> shaderErrors; // by project path of the file
     std::deque<Note> notes;
     // Presses queued by the window's key callback: a tap shorter than a
     // frame (a slow frame of a software renderer) still counts.

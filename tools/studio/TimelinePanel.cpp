@@ -22,9 +22,14 @@ using Tarnvel::TrackKey;
 constexpr float nameWidth = 180.0f;
 constexpr float headerHeight = 24.0f;
 constexpr float rulerHeight = 30.0f;
-constexpr float waveHeight = 64.0f;
+constexpr float waveHeight = 40.0f;
 constexpr float scrollbarHeight = 14.0f;
-constexpr float lanePad = 7.0f;
+// Room above and below a lane's curve: less in short lanes, so that their
+// curves keep most of the height.
+float lanePad(float laneHeight)
+{
+    return std::min(7.0f, laneHeight * 0.12f);
+}
 constexpr float keyRadius = 4.5f;
 constexpr float hitRadius = 8.0f;
 constexpr float dragThreshold = 4.0f;
@@ -76,7 +81,7 @@ struct LaneBox {
 
 LaneBox laneBox(float laneTop, float laneHeight)
 {
-    return {laneTop + lanePad, laneHeight - 2.0f * lanePad};
+    return {laneTop + lanePad(laneHeight), laneHeight - 2.0f * lanePad(laneHeight)};
 }
 
 } // namespace
@@ -640,7 +645,7 @@ void TimelinePanel::dragInLanes(const std::vector<Row>& rows, float contentTop)
             draggedValues.clear();
             for (const KeyRef& ref : editor.selection()) {
                 if (const TrackKey* key = editor.keyAt(ref)) {
-                    float lane = laneHeight - 2.0f * lanePad;
+                    float lane = laneHeight - 2.0f * lanePad(laneHeight);
                     draggedValues.push_back({ref, key->value, laneRange(ref.track).perPixel(lane)});
                 }
             }

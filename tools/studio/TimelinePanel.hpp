@@ -187,9 +187,9 @@ private:
 
     TimeAxis axis{0.0, 2.0, 0.0f};
     float timeWidth = 800.0f;
-    // Small enough that the timeline's default share shows about ten lanes
-    // at 720 pixels; the toolbar's slider makes them taller.
-    float laneHeight = 26.0f;
+    // Small enough that the timeline's default share shows a dozen lanes at
+    // 720 pixels; the toolbar's slider makes them taller.
+    float laneHeight = 22.0f;
     Tarnvel::RowSnap snap = Tarnvel::RowSnap::Row;
     bool follow = true;
     double lastCurrentRow = -1.0;

@@ -1,17 +1,20 @@
 #include "TrackGroups.hpp"
 
+#include "LogoScene.hpp"
+#include "ShowConstants.hpp"
+
 namespace Studio {
 
 const std::vector<TrackGroup>& sceneTrackGroups()
 {
-    static const std::vector<TrackGroup> groups = {
-        {"camera", {"camx", "camy", "camz", "fov", "xrot", "yrot", "zrot", "noisex", "noisey", "noisez"}},
-        {"texts and pictures", {"logoConst", "logoSpecialFade", "titleConst", "credConst", "textOffx", "textOffy"}},
-        {"particles", {"bgParticleScale", "showUkko", "feye"}},
-        {"passes", {"sigma", "addconst", "fftCoef", "fftScale", "fftMin", "brightness", "distR", "distSeed", "distN",
-                       "vhsConst", "wmax", "GA", "rotc", "scalc", "VARIT"}},
-        {"end", {"e"}},
-    };
+    static const std::vector<TrackGroup> groups = [] {
+        std::vector<TrackGroup> made;
+        for (const Demo::LogoScene::TrackGroup& group : Demo::LogoScene::trackGroups()) {
+            made.push_back({group.name, {group.tracks.begin(), group.tracks.end()}});
+        }
+        made.push_back({"end", {Demo::Show::endTrack}});
+        return made;
+    }();
     return groups;
 }
 

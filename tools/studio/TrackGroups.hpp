@@ -1,5 +1,8 @@
-// The show's tracks as the timeline lists them: the scene's 34 tracks and the
-// end track "e", in groups by what they drive. Fixed for the program's life.
+// The show's tracks as the timeline lists them: the scene's tracks in the
+// groups the scene gives them, then the show's end track "e" in a group of
+// its own. Made once from the scene's table, fixed for the program's life: a
+// track the scene gains is listed (and loaded, and editable) with no change
+// here.
 #pragma once
 
 #include <string>

@@ -28,12 +28,12 @@ void expectUsable(const Studio::Panels& panels, float width, float height, const
     EXPECT_TRUE(apart(panels.inspector, panels.timeline)) << what;
 }
 
-TEST(PanelLayout, DefaultsGiveTheTimelineHalfAndTheKeyPanelRoomForItsFields)
+TEST(PanelLayout, DefaultsGiveTheTimelineOverHalfAndTheKeyPanelRoomForItsFields)
 {
     const PanelLayout layout;
     const Studio::Panels panels = layout.layOut(1280.0f, 720.0f, true);
     expectUsable(panels, 1280.0f, 720.0f, "1280x720");
-    EXPECT_GE(panels.timeline.height, 340.0f);
+    EXPECT_GE(panels.timeline.height, 0.55f * 720.0f);
     EXPECT_GE(panels.inspector.width, 300.0f);
     for (const auto& [width, height] : {std::pair {640.0f, 360.0f}, {1920.0f, 1080.0f}, {800.0f, 450.0f}}) {
         expectUsable(layout.layOut(width, height, true), width, height, "another size");

@@ -1,0 +1,78 @@
+// Studio::StatusFile: the --status file, a few lines of "name value" that
+// the studio writes after every frame for the scripts that drive it (tests,
+// benchmarks): where it is, what it shows, its errors, where its lanes and
+// keys are drawn. Made once per run; a write replaces the whole file by a
+// rename, so a reader never sees half of one. No path: it writes nothing.
+#pragma once
+
+#include "LogoScene.hpp"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tarnvel {
+class Fbo;
+}
+
+namespace Studio {
+
+// What the studio knows that the file reports, gathered once a frame.
+struct StudioStatus {
+    long frame = 0;
+    double row = 0.0;
+    double seconds = 0.0;
+    bool paused = false;
+    bool prerolling = false;
+    double lastSeekMs = 0.0;
+    std::size_t prerollFrames = 0;
+    int renderWidth = 0;
+    int renderHeight = 0;
+    bool ui = true;
+    std::size_t unsaved = 0;
+    bool recoveryOffer = false;
+    const std::map<std::string, std::string>* shaderErrors = nullptr; // by program
+    // Pictures, point clouds, track sources that do not load, by the
+    // author's file name.
+    const std::map<std::string, std::string>* fileErrors = nullptr;
+    long sceneBuilds = 0;
+    // How far the Key panel's fields reach past its edge (UI shown only).
+    std::optional<float> inspectorOverflow;
+    // "running 12 300" and the like, when a render job is there.
+    std::optional<std::string> render;
+    // Only while the UI is shown.
+    std::optional<float> cursorX;
+    struct SelectedKey {
+        std::string track;
+        int row = 0;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    std::vector<SelectedKey> selectedKeys;
+    struct Lane {
+        std::string track;
+        float left = 0.0f;
+        float top = 0.0f;
+        float right = 0.0f;
+        float bottom = 0.0f;
+    };
+    std::vector<Lane> lanes;
+};
+
+class StatusFile {
+public:
+    explicit StatusFile(std::string path);
+
+    bool enabled() const { return !path.empty(); }
+    // The status, what each pass's program holds now (the values it drew the
+    // last frame with) and the centre pixel of the shown picture.
+    void write(const StudioStatus& status, const std::vector<Demo::LogoScene::Pass>& passes,
+        const Tarnvel::Fbo* picture) const;
+
+private:
+    std::string path;
+};
+
+} // namespace Studio

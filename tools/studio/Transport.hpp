@@ -1,0 +1,151 @@
+// Studio::Transport: where the studio stands in the show and what each UI
+// frame does to get there: play, pause, seek with its unseen pre-roll (see
+// PrerollPlan), scrub, render again once paused edits rest, go round a loop.
+// One per studio run, owned by the window's class; it reaches the music and
+// the picture only through the two small interfaces below, so it is tested
+// bare with a placed clock and a renderer that counts.
+#pragma once
+
+#include "PrerollPlan.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+namespace Studio {
+
+// What the transport needs of the music: a position it sets and reads.
+class TransportMusic {
+public:
+    virtual ~TransportMusic() = default;
+    virtual double seconds() = 0;
+    virtual double lengthSeconds() const = 0;
+    virtual void seek(double seconds) = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+};
+
+// What the transport needs of the scene and the studio's picture.
+class TransportPicture {
+public:
+    virtual ~TransportPicture() = default;
+    // The scene's clock where playing from the start would have it.
+    virtual void placeClock(double seconds) = 0;
+    // A frame of the show up to the state it leaves for the next: not shown.
+    virtual void renderUnseen(double dt) = 0;
+    // A frame of the show into the picture the studio shows.
+    virtual void renderShown(double dt) = 0;
+};
+
+struct TransportSettings {
+    double rowsPerSecond = 24.0;
+    // How far before a new position the pre-roll starts, and its far pace.
+    double prerollSeconds = 1.0;
+    double prerollFps = 5.0;
+    // How long a pre-roll may hold one UI frame before the UI shows again: a
+    // default pre-roll takes two or three UI frames, each showing the UI
+    // within about a sixth of a second.
+    double budgetSeconds = 0.15;
+    // Paused edits are rendered again with their pre-roll once they rest
+    // this long.
+    double settleSeconds = 0.25;
+    // The longest step one played frame takes: a stall (a debugger, a slow
+    // frame) is not one huge step of the scene.
+    double longestStep = 0.25;
+};
+
+// A loop in rows: playing wraps from `to` back to `from`.
+struct LoopRows {
+    double from = 0.0;
+    double to = 0.0;
+};
+
+class Transport {
+public:
+    enum class State {
+        Playing,
+        Paused,
+        // Rendering the frames before a new position, unseen, then showing
+        // it; playing on afterwards or not.
+        Prerolling,
+        // Held on the ruler: the picture follows the mouse, cold and silent.
+        Scrubbing,
+    };
+
+    // What one UI frame did.
+    struct Step {
+        bool rendered = false; // the shown picture changed
+        bool played = false;   // it was a frame of playing
+    };
+
+    using Now = std::function<double()>; // monotonic seconds
+
+    // Starts playing at the music's position. now defaults to the steady
+    // clock.
+    Transport(TransportMusic& music, TransportPicture& picture, TransportSettings settings, Now now = {});
+
+    // The UI frame's work: a slice of a pre-roll, a wrap round the loop, a
+    // played frame, a settled or a stale paused picture. dt: seconds since the
+    // previous UI frame.
+    Step advance(double dt);
+
+    void togglePlay();
+    void pause();
+    void seekRow(double row);
+    // Clamped to the tune; nothing is heard until the new position shows.
+    void seekSeconds(double seconds, bool withPreroll = true);
+    // Scrubbing: the picture follows (rendered cold, no pre-roll); letting go
+    // plays on from there, with a pre-roll, if it played before.
+    void scrubTo(double row);
+    void endScrub();
+
+    // The keys changed: the picture is stale; paused, it is rendered again
+    // with its pre-roll once the edits rest.
+    void keysChanged();
+    // Something the picture is made of changed (a shader, a rebuilt scene).
+    void pictureChanged();
+
+    // The loop, when it is on; nothing when there is none or it is off.
+    void setLoop(std::optional<LoopRows> loop);
+
+    State state() const { return current; }
+    // Paused as the author asked: a pre-roll that will not play on, and a
+    // scrub, count as paused.
+    bool paused() const;
+    bool prerolling() const { return current == State::Prerolling; }
+    bool scrubbing() const { return current == State::Scrubbing; }
+    // The position shown, or being reached by a pre-roll.
+    double seconds();
+    double row();
+
+    double lastSeekMs() const { return seekMs; }
+    std::size_t prerollFrames() const { return preroll.frames.size(); }
+    // Seconds between the frames played here, smoothed: the pace of playing
+    // (0 until it has played).
+    double playingGap() const { return gap; }
+
+private:
+    bool stepPreroll();
+    void startPreroll(double target, bool withPreroll, bool resumeAfter);
+
+    TransportMusic& music;
+    TransportPicture& picture;
+    TransportSettings settings;
+    Now now;
+
+    State current = State::Playing;
+    double target = 0.0; // seconds of music a pre-roll reaches
+    PrerollPlan preroll;
+    std::size_t nextFrame = 0;
+    bool resumeAfter = false;
+    double prerollStarted = 0.0;
+    bool playAfterScrub = false;
+    bool pictureStale = true;
+    std::optional<double> settleAt;
+    std::optional<LoopRows> loop;
+    double seekMs = 0.0;
+    double gap = 0.0;
+    bool playedLast = false;
+};
+
+} // namespace Studio
