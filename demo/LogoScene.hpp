@@ -2,8 +2,9 @@
 // frame loop starts, it loads every resource of the show (seven images, two
 // particle clouds, the keyframe tracks, six window-sized framebuffers and five
 // fullscreen passes) and lives until the end of the run, or, in the studio,
-// until it is built again (another picture size, a changed picture). Each frame update()
-// moves the camera and refreshes the spectrum; render() runs the pass chain:
+// until it is built again (another picture size); a saved picture or point
+// cloud replaces only its own texture or cloud. Each frame update() moves the
+// camera and refreshes the spectrum; render() runs the pass chain:
 // particles, blur, images, blend with the previous state, feedback, and
 // post-processing into the window.
 #pragma once

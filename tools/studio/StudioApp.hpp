@@ -9,11 +9,12 @@
 // returns when the window is closed.
 //
 // Who owns what: the Transport the position (play, pause, seek and its
-// pre-roll, scrub, settle, loop); the StatusFile the --status file; the
+// pre-roll, scrub, settle, loop); the ReloadService every saved file's way
+// into the scene or the tracks, and the errors of files that did not load;
+// the PanelLayout where the panels go; the StatusFile the --status file; the
 // TimelinePanel the timeline's view; the editor the keys. This class holds
 // the window, the scene's lifetime and the picture, and dispatches keys; its
-// file reloads, recovery offer and render job are each in functions of
-// their own below.
+// recovery offer and render job are each in functions of their own below.
 #pragma once
 
 #include "FileWatcher.hpp"
