@@ -144,16 +144,24 @@ bool ReloadService::reload(const fs::path& file)
     if (kind == FileKind::TrackSource) {
         return reloadTrackSource(file);
     }
-    if (kind == FileKind::Other) {
-        return false;
-    }
     const std::string relative = paths.dataRelative(file);
     std::error_code error;
+    if (kind == FileKind::Other) {
+        // Nothing the scene reads, but the runtime copy stays in step with data/.
+        if (!relative.empty() && fs::is_regular_file(file, error)) {
+            try {
+                runtime.copyDataFile(file);
+            } catch (const StudioError& failure) {
+                notify(failure.what(), Tone::Failed);
+            }
+        }
+        return false;
+    }
     if (!fs::is_regular_file(file, error)) {
         // An editor's temp file renamed away is no news; a file of the show
         // that went is.
         if (fs::exists(paths.runtimeData / relative, error) && !errors.count("data/" + relative)) {
-            notify("data/" + relative + " is gone; the studio keeps what it loaded", true);
+            notify("data/" + relative + " is gone; the studio keeps what it loaded", Tone::Failed);
         }
         return false;
     }
@@ -166,12 +174,18 @@ bool ReloadService::reload(const fs::path& file)
         try {
             runtime.copyDataFile(file);
         } catch (const StudioError& failure) {
-            notify(failure.what(), true);
+            notify(failure.what(), Tone::Failed);
             return false;
         }
         return reloadShader(relative);
     case FileKind::Tune:
-        notify("the tune changed on disk: start the studio again to hear it", false);
+        try {
+            runtime.copyDataFile(file);
+        } catch (const StudioError& failure) {
+            notify(failure.what(), Tone::Failed);
+            return false;
+        }
+        notify("the tune changed on disk: start the studio again to hear it", Tone::Said);
         return false;
     default:
         return false;
@@ -276,11 +290,11 @@ bool ReloadService::reloadShader(const std::string& relative)
             built = rebuildProgram(*program, root.path(shader.fragment), root.path(shader.vertex), shader.pass) && built;
         }
         if (built) {
-            notify("reloaded data/" + relative + " (" + shader.pass + ")", false);
+            notify("reloaded data/" + relative + " (" + shader.pass + ")", Tone::Said);
         }
     }
     if (!used) {
-        notify("data/" + relative + " is not a shader of the show", false);
+        notify("data/" + relative + " is not a shader of the show", Tone::Said);
     }
     return used;
 }
@@ -334,13 +348,13 @@ void ReloadService::fail(const std::string& file, const std::string& message)
         return;
     }
     errors[file] = message;
-    notify(message, true);
+    notify(message, Tone::Held);
 }
 
 void ReloadService::loaded(const std::string& file, const std::string& text)
 {
     errors.erase(file);
-    notify(text, false);
+    notify(text, Tone::Said);
 }
 
 } // namespace Studio

@@ -36,8 +36,11 @@ FileKind fileKind(const ProjectPaths& paths, const std::filesystem::path& file);
 class ReloadService {
 public:
     using Clock = std::chrono::steady_clock;
-    // A line for the author: what loaded, or (error) what did not.
-    using Notify = std::function<void(const std::string& text, bool error)>;
+    // How a line for the author is meant: what loaded; what failed once (a
+    // copy that could not be made); or what fails and is held in
+    // fileErrors() until the file loads, which the caller need not keep.
+    enum class Tone { Said, Failed, Held };
+    using Notify = std::function<void(const std::string& text, Tone tone)>;
 
     // How long a file in error waits before it is tried again.
     static constexpr auto retryInterval = std::chrono::milliseconds(1000);

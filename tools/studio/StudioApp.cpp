@@ -105,8 +105,16 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     }
     // Before any window: a source that can't be read stops the studio here.
     editor.emplace(files.load(sceneTrackNames()));
-    reloads = std::make_unique<ReloadService>(
-        paths, runtime, [this](const std::string& text, bool error) { note(text, error); });
+    // A file's error is shown in the errors window while it stands and goes
+    // when the file loads; only the log keeps it.
+    reloads = std::make_unique<ReloadService>(paths, runtime, [this](const std::string& text, ReloadService::Tone tone) {
+        if (tone == ReloadService::Tone::Held) {
+            std::fprintf(stderr, "studio: %s\n", text.c_str());
+            std::fflush(stderr);
+        } else {
+            note(text, tone == ReloadService::Tone::Failed);
+        }
+    });
     reloads->attachEditor(*editor);
 
     Demo::ShowOptions show;

@@ -154,7 +154,7 @@ protected:
     Studio::ProjectPaths paths;
     Studio::RuntimeCopy runtime {paths};
     std::vector<std::string> notes;
-    Studio::ReloadService service {paths, runtime, [this](const std::string& text, bool) { notes.push_back(text); }};
+    Studio::ReloadService service {paths, runtime, [this](const std::string& text, Studio::ReloadService::Tone) { notes.push_back(text); }};
     std::unique_ptr<Demo::LogoScene> scene;
 };
 
