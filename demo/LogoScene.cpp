@@ -170,6 +170,13 @@ const std::vector<LogoScene::TrackGroup>& LogoScene::trackGroups()
     return groups;
 }
 
+const std::vector<const char*>& LogoScene::windowPassTracks()
+{
+    static const std::vector<const char*> tracks = {"VARIT", "fftCoef", "fftScale", "fftMin", "brightness", "GA",
+        "distN", "distR", "distSeed", "vhsConst"};
+    return tracks;
+}
+
 const std::vector<LogoScene::ShaderFiles>& LogoScene::shaderFiles()
 {
     using Tarnvel::ScreenPass;

@@ -101,6 +101,9 @@ public:
         std::vector<const char*> tracks;
     };
     static const std::vector<TrackGroup>& trackGroups();
+    // The tracks only the pass into the window reads: a change to them
+    // leaves what a frame hands the next (the feedback state) as it was.
+    static const std::vector<const char*>& windowPassTracks();
     // The files each program of the scene is built from, below the data
     // root, by the name of the pass that runs it ("particles": both clouds'
     // program).

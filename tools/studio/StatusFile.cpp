@@ -77,10 +77,18 @@ void StatusFile::write(const StudioStatus& status, const std::vector<Demo::LogoS
     Lines out;
     out.add("time %.6f\n", wallSeconds());
     out.add("frame %ld\n", status.frame);
+    out.add("idle %d\n", status.idle ? 1 : 0);
     out.add("row %.4f\n", status.row);
     out.add("seconds %.6f\n", status.seconds);
     out.add("paused %d\n", status.paused ? 1 : 0);
     out.add("prerolling %d\n", status.prerolling ? 1 : 0);
+    out.add("settled %d\n", status.settled ? 1 : 0);
+    out.add("sketch %d\n", status.sketch ? 1 : 0);
+    if (status.showEnd) {
+        out.add("show_end %.3f\n", *status.showEnd);
+    } else {
+        out.add("show_end none\n");
+    }
     out.add("last_seek_ms %.1f\n", status.lastSeekMs);
     out.add("preroll_frames %zu\n", status.prerollFrames);
     out.add("render_size %dx%d\n", status.renderWidth, status.renderHeight);

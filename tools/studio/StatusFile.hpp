@@ -22,10 +22,17 @@ namespace Studio {
 // What the studio knows that the file reports, gathered once a frame.
 struct StudioStatus {
     long frame = 0;
+    // Written by a turn of the studio's loop that drew nothing (paused and
+    // untouched): every input before it has been drawn.
+    bool idle = false;
     double row = 0.0;
     double seconds = 0.0;
     bool paused = false;
     bool prerolling = false;
+    // The picture shown is the position's final one.
+    bool settled = false;
+    bool sketch = false;
+    std::optional<double> showEnd;
     double lastSeekMs = 0.0;
     std::size_t prerollFrames = 0;
     int renderWidth = 0;

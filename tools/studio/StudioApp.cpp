@@ -35,6 +35,9 @@ namespace Studio {
 namespace {
 
 constexpr const char* windowTitle = "Kelmiraput Studio";
+// Paused and untouched, the studio looks this often at its files and a
+// render job's progress.
+constexpr double idleWakeSeconds = 0.1;
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
@@ -55,21 +58,70 @@ private:
     Tarnvel::MusicPlayer& player;
 };
 
-// A cheap fingerprint of every key: a change means the picture is stale.
-uint64_t keysSignature(const Tarnvel::TrackEditor& editor)
+// A cheap fingerprint of each track's keys: a change means the picture is
+// stale.
+std::vector<uint64_t> keysSignatures(const Tarnvel::TrackEditor& editor)
 {
-    uint64_t hash = 1469598103934665603ull;
-    auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+    std::vector<uint64_t> signatures;
     for (std::size_t track = 0; track < editor.trackCount(); ++track) {
-        mix(track);
+        uint64_t hash = 1469598103934665603ull;
+        auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
         for (const Tarnvel::TrackKey& key : editor.keys(track)) {
             uint32_t bits = 0;
             std::memcpy(&bits, &key.value, sizeof bits);
             mix(static_cast<uint64_t>(key.row) << 32 | bits);
             mix(static_cast<uint64_t>(key.type));
         }
+        signatures.push_back(hash);
     }
-    return hash;
+    return signatures;
+}
+
+// Whether a change of these tracks changes what a frame leaves for the next:
+// only the tracks the pass into the window reads (and the end track, which
+// the scene never reads) leave it as it was.
+bool changesState(const Tarnvel::TrackEditor& editor, const std::vector<std::size_t>& tracks)
+{
+    const std::vector<const char*>& shownOnly = Demo::LogoScene::windowPassTracks();
+    for (std::size_t track : tracks) {
+        const std::string& name = editor.trackName(track);
+        const bool neutral = name == Demo::Show::endTrack
+            || std::any_of(shownOnly.begin(), shownOnly.end(), [&name](const char* shown) { return name == shown; });
+        if (!neutral) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first row the show does not show: where the end track first reads
+// negative (or not a number), to a thousandth of a row; nothing when it
+// never does.
+std::optional<double> showEndRow(const Tarnvel::TrackEditor& editor)
+{
+    const std::optional<std::size_t> track = editor.findTrack(Demo::Show::endTrack);
+    if (!track || editor.keys(*track).empty()) {
+        return std::nullopt;
+    }
+    auto ended = [&](double row) { return !(editor.valueAt(*track, row) >= 0.0); };
+    const int32_t last = editor.keys(*track).back().row;
+    for (int32_t row = 0; row <= last + 1; ++row) {
+        if (!ended(row)) {
+            continue;
+        }
+        if (row == 0) {
+            return 0.0;
+        }
+        // Between two rows a ramp can cross zero: halve the gap.
+        double before = row - 1.0;
+        double after = row;
+        while (after - before > 1e-3) {
+            const double middle = (before + after) / 2.0;
+            (ended(middle) ? after : before) = middle;
+        }
+        return after;
+    }
+    return std::nullopt;
 }
 
 std::string barBeat(double row)
@@ -140,11 +192,22 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     // callback chains to this one.
     glfwSetWindowUserPointer(handle, this);
     glfwSetKeyCallback(handle, [](GLFWwindow* window, int key, int, int action, int mods) {
+        auto* app = static_cast<StudioApp*>(glfwGetWindowUserPointer(window));
+        app->inputSeen = true;
         if (action == GLFW_PRESS || action == GLFW_REPEAT) {
-            auto* app = static_cast<StudioApp*>(glfwGetWindowUserPointer(window));
             app->keyPresses.push_back({key, mods, action == GLFW_REPEAT});
         }
     });
+    // Paused and untouched, the studio draws nothing: whatever the author
+    // does in the window wakes it. Set before ImGui's, which chain to these.
+    glfwSetCursorPosCallback(handle, [](GLFWwindow* window, double, double) { touched(window); });
+    glfwSetMouseButtonCallback(handle, [](GLFWwindow* window, int, int, int) { touched(window); });
+    glfwSetScrollCallback(handle, [](GLFWwindow* window, double, double) { touched(window); });
+    glfwSetCharCallback(handle, [](GLFWwindow* window, unsigned int) { touched(window); });
+    glfwSetCursorEnterCallback(handle, [](GLFWwindow* window, int) { touched(window); });
+    glfwSetWindowFocusCallback(handle, [](GLFWwindow* window, int) { touched(window); });
+    glfwSetWindowRefreshCallback(handle, [](GLFWwindow* window) { touched(window); });
+    glfwSetWindowSizeCallback(handle, [](GLFWwindow* window, int, int) { touched(window); });
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -192,6 +255,11 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
         // An author who names a loop wants to work there, not wait for it.
         transport->seekRow(options.loop->first);
     }
+}
+
+void StudioApp::touched(GLFWwindow* window)
+{
+    static_cast<StudioApp*>(glfwGetWindowUserPointer(window))->inputSeen = true;
 }
 
 StudioApp::~StudioApp()
@@ -249,15 +317,18 @@ void StudioApp::choosePictureSize(bool force)
     const double at = transport->seconds();
 
     session->dropDemo();
-    if (picture) {
-        Tarnvel::releaseFbo(*picture);
-        picture = nullptr;
+    for (Tarnvel::Fbo** target : {&picture, &sketch}) {
+        if (*target) {
+            Tarnvel::releaseFbo(**target);
+            *target = nullptr;
+        }
     }
     renderWidth = width;
     renderHeight = height;
     window.setPictureSize(width, height);
     buildScene();
     picture = &Tarnvel::createFbo(1, width, height, false);
+    sketch = &Tarnvel::createFbo(1, width, height, false);
     // Framebuffers of sizes no longer shown go now.
     Tarnvel::deleteReleasedFbos();
     transport->seekSeconds(at);
@@ -276,12 +347,22 @@ void StudioApp::renderUnseen(double dt)
 
 void StudioApp::renderShown(double dt)
 {
-    Tarnvel::FboStack::push(*picture);
+    renderInto(*picture, dt);
+}
+
+void StudioApp::renderSketch(double dt)
+{
+    renderInto(*sketch, dt);
+}
+
+void StudioApp::renderInto(Tarnvel::Fbo& target, double dt)
+{
+    Tarnvel::FboStack::push(target);
     timer->beginFrame();
     session->demo().update(dt);
     session->demo().render();
     timer->endFrame();
-    Tarnvel::FboStack::pop(*picture);
+    Tarnvel::FboStack::pop(target);
 }
 
 void StudioApp::present()
@@ -305,7 +386,10 @@ void StudioApp::present()
     }
     shown.x += area.x;
     shown.y += area.y;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->id());
+    pictureArea = shown;
+    // Only a settled frame is ever in the picture; a scrub's cold frames are
+    // in the sketch, shown while the mouse drags (and said so).
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (transport->showsSketch() ? sketch : picture)->id());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, renderWidth, renderHeight, shown.x, shown.y, shown.x + shown.width,
         shown.y + shown.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -321,6 +405,7 @@ void StudioApp::handleFileChanges()
     const bool retried = reloads->retry();
     if (!changed.empty() || reloaded || retried) {
         transport->pictureChanged();
+        lastFileChange = Clock::now();
     }
 }
 
@@ -395,6 +480,7 @@ void StudioApp::note(const std::string& text, bool error)
     std::fprintf(error ? stderr : stdout, "studio: %s\n", text.c_str());
     std::fflush(error ? stderr : stdout);
     notes.push_back({text, error, Clock::now()});
+    ++notesMade;
     while (notes.size() > 6) {
         notes.pop_front();
     }
@@ -448,12 +534,12 @@ void StudioApp::handleKeys()
             break;
         case GLFW_KEY_LEFT:
             if (!ctrl) {
-                transport->seekRow(std::max(0.0, row - jump));
+                transport->seekRow(stepOnGrid(row, jump, -1));
             }
             break;
         case GLFW_KEY_RIGHT:
             if (!ctrl) {
-                transport->seekRow(row + jump);
+                transport->seekRow(stepOnGrid(row, jump, 1));
             }
             break;
         case GLFW_KEY_HOME:
@@ -674,6 +760,27 @@ void StudioApp::drawRecoveryOffer()
     ImGui::EndPopup();
 }
 
+void StudioApp::drawSeekingState()
+{
+    char text[160];
+    if (transport->prerolling()) {
+        // The settled picture of the old position stays until the new one
+        // is ready: said so over it.
+        std::snprintf(text, sizeof text, "seeking to row %.0f ...", transport->row());
+    } else if (transport->showsSketch()) {
+        std::snprintf(text, sizeof text, "row %.0f, as a sketch: let go to see it as playing", transport->row());
+    } else {
+        return;
+    }
+    const float top = ImGui::GetIO().DisplaySize.y - static_cast<float>(pictureArea.y + pictureArea.height);
+    const ImVec2 at {static_cast<float>(pictureArea.x) + 8.0f, top + 8.0f};
+    const ImVec2 size = ImGui::CalcTextSize(text);
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    draw->AddRectFilled({at.x - 4.0f, at.y - 3.0f}, {at.x + size.x + 4.0f, at.y + size.y + 3.0f}, IM_COL32(0, 0, 0, 170),
+        3.0f);
+    draw->AddText(at, IM_COL32(255, 220, 80, 255), text);
+}
+
 void StudioApp::drawUi()
 {
     ImGui_ImplOpenGL3_NewFrame();
@@ -691,6 +798,7 @@ void StudioApp::drawUi()
     drawErrors();
     drawRenderJob();
     drawRecoveryOffer();
+    drawSeekingState();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -718,18 +826,22 @@ void StudioApp::dragPanelBorders()
     }
 }
 
-void StudioApp::writeStatus(long frame)
+void StudioApp::writeStatus(long frame, bool idle)
 {
     if (!status.enabled()) {
         return;
     }
     StudioStatus now;
     now.frame = frame;
+    now.idle = idle;
     now.row = session->music().row();
     now.seconds = session->music().seconds();
     now.paused = transport->paused();
     now.prerolling = transport->prerolling();
     now.lastSeekMs = transport->lastSeekMs();
+    now.settled = transport->settled();
+    now.sketch = transport->showsSketch();
+    now.showEnd = showEnd;
     now.prerollFrames = transport->prerollFrames();
     now.renderWidth = renderWidth;
     now.renderHeight = renderHeight;
@@ -757,26 +869,46 @@ void StudioApp::writeStatus(long frame)
     status.write(now, scene().passes(), picture);
 }
 
+void StudioApp::keysEdited(const std::vector<std::size_t>& tracks)
+{
+    transport->keysChanged(changesState(*editor, tracks));
+    showEnd = showEndRow(*editor);
+    transport->setEnd(showEnd);
+    timeline->setShowEnd(showEnd);
+}
+
 int StudioApp::run()
 {
     Tarnvel::Window& window = session->window();
     double previous = glfwGetTime();
-    uint64_t signature = keysSignature(*editor);
+    std::vector<uint64_t> signatures = keysSignatures(*editor);
+    showEnd = showEndRow(*editor);
+    transport->setEnd(showEnd);
+    timeline->setShowEnd(showEnd);
     int seenWidth = window.framebufferWidth();
     int seenHeight = window.framebufferHeight();
     long frames = 0;
+    // Frames still to draw: after input ImGui settles hovering and focus
+    // over a few; with nothing left, nothing is drawn.
+    int framesToDraw = 3;
     while (!window.shouldClose()) {
-        window.pollEvents();
+        // Nothing to do: sleep until input comes, or until the file watcher,
+        // a render job's progress or a pending settle wants a look.
+        const double idle = framesToDraw > 0 || wantedSize ? 0.0 : std::min(transport->idleFor(), idleWakeSeconds);
+        if (idle > 0.0) {
+            glfwWaitEventsTimeout(idle);
+        } else {
+            window.pollEvents();
+        }
         if (stopAsked) {
             break;
         }
         const double now = glfwGetTime();
         const double dt = now - previous;
         previous = now;
-        if (dt > 0.0) {
-            fps = fps == 0.0 ? 1.0 / dt : fps * 0.9 + 0.1 / dt;
-        }
 
+        const std::optional<Clock::time_point> changedBefore = lastFileChange;
+        const long notesBefore = notesMade;
         handleFileChanges();
 
         // A resized window is built at its new size once the resizing rests.
@@ -794,23 +926,46 @@ int StudioApp::run()
         transport->setLoop(looping && loop ? std::optional<LoopRows>(LoopRows {static_cast<double>(loop->from),
                                                                         static_cast<double>(loop->to)})
                                            : std::nullopt);
-        transport->advance(dt);
+        const Transport::Step step = transport->advance(dt);
         if (timer && transport->paused()) {
             timer->poll();
+        }
+
+        const bool rendering = renderJob && renderJob->state() == RenderJob::State::Running;
+        if (inputSeen || lastFileChange != changedBefore || notesMade != notesBefore) {
+            framesToDraw = std::max(framesToDraw, 3);
+        } else if (step.rendered || step.busy || rendering || transport->idleFor() == 0.0) {
+            framesToDraw = std::max(framesToDraw, 1);
+        }
+        inputSeen = false;
+        if (framesToDraw == 0) {
+            writeStatus(frames, true);
+            continue;
+        }
+        --framesToDraw;
+        if (dt > 0.0) {
+            fps = fps == 0.0 ? 1.0 / dt : fps * 0.9 + 0.1 / dt;
         }
 
         present();
         drawUi();
 
-        const uint64_t now_signature = keysSignature(*editor);
-        if (now_signature != signature) {
-            signature = now_signature;
-            transport->keysChanged();
+        std::vector<uint64_t> nowSignatures = keysSignatures(*editor);
+        if (nowSignatures != signatures) {
+            std::vector<std::size_t> edited;
+            for (std::size_t track = 0; track < nowSignatures.size(); ++track) {
+                if (track >= signatures.size() || nowSignatures[track] != signatures[track]) {
+                    edited.push_back(track);
+                }
+            }
+            signatures = std::move(nowSignatures);
+            keysEdited(edited);
+            framesToDraw = std::max(framesToDraw, 1);
         }
 
         glfwSwapBuffers(window.handle());
         ++frames;
-        writeStatus(frames);
+        writeStatus(frames, false);
     }
     return 0;
 }

@@ -31,6 +31,7 @@
 #include "Transport.hpp"
 
 #include "ShowSession.hpp"
+#include "core/Window.hpp"
 #include "sync/TrackEditor.hpp"
 #include "sync/TrackFiles.hpp"
 
@@ -42,6 +43,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+struct GLFWwindow;
 
 namespace Tarnvel {
 class Fbo;
@@ -89,6 +92,8 @@ private:
     void placeClock(double seconds) override;
     void renderUnseen(double dt) override;
     void renderShown(double dt) override;
+    void renderSketch(double dt) override;
+    void renderInto(Tarnvel::Fbo& target, double dt);
 
     // Files.
     void handleFileChanges();
@@ -105,8 +110,13 @@ private:
     void drawErrors();
     void drawRenderJob();
     void drawRecoveryOffer();
+    void drawSeekingState();
+    static void touched(GLFWwindow* window);
     void note(const std::string& text, bool error = false);
-    void writeStatus(long frame);
+    // idle: this turn of the loop drew nothing.
+    void writeStatus(long frame, bool idle);
+    // The keys of these tracks changed (an edit, undo, a reload).
+    void keysEdited(const std::vector<std::size_t>& tracks);
 
     StudioOptions options;
     ProjectPaths paths;
@@ -124,7 +134,13 @@ private:
     std::unique_ptr<RenderJob> renderJob;
     std::filesystem::path renderFolder;
 
+    // The settled picture, and the cold frames of a scrub apart from it.
     Tarnvel::Fbo* picture = nullptr;
+    Tarnvel::Fbo* sketch = nullptr;
+    // Where the picture was last shown, in GL's window pixels.
+    Tarnvel::PixelRect pictureArea {};
+    // The first row the show does not show, from the end track's keys.
+    std::optional<double> showEnd;
     int renderWidth = 0;
     int renderHeight = 0;
     PreviewSize preview;
@@ -144,9 +160,16 @@ private:
     enum class RecoveryChoice { None, Apply, Discard };
     RecoveryChoice recoveryChoice = RecoveryChoice::None;
     std::deque<Note> notes;
+    long notesMade = 0;
+    // When the last file change or reload was handled: the picture and the
+    // errors shown are drawn again.
+    std::optional<Clock::time_point> lastFileChange;
     // Presses queued by the window's key callback: a tap shorter than a
     // frame (a slow frame of a software renderer) still counts.
     std::vector<KeyPress> keyPresses;
+    // Any input since the last frame: the window is drawn again for a few
+    // frames (ImGui settles hovering and focus over two or three).
+    bool inputSeen = true;
     // This frame's presses that are the timeline's edits, for its draw.
     std::vector<TimelineCommand> timelineCommands;
 };

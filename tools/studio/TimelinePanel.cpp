@@ -341,6 +341,13 @@ void TimelinePanel::drawCursorAndLoop(ImDrawList* draw, float top, float bottom,
             draw->AddLine({edgeX, top}, {edgeX, bottom}, IM_COL32(80, 200, 255, 200), 1.5f);
         }
     }
+    if (showEnd) {
+        // Past the end nothing is shown: shaded, with a line where it begins.
+        const float endX = axis.rowToX(*showEnd);
+        draw->AddRectFilled({endX, top}, {endX + 100000.0f, bottom},
+            IM_COL32(120, 30, 30, 70));
+        draw->AddLine({endX, top}, {endX, bottom}, IM_COL32(255, 90, 80, 230), 2.0f);
+    }
     float cursorX = axis.rowToX(currentRow);
     draw->AddLine({cursorX, top}, {cursorX, bottom}, IM_COL32(255, 220, 80, 255), 2.0f);
 }

@@ -111,6 +111,9 @@ public:
 
     std::optional<RowRange> loopRange() const { return loop; }
     void setLoopRange(std::optional<RowRange> range) { loop = range; }
+    // The show's end (the first row it does not show), marked on the ruler
+    // and the lanes; nothing when the show runs to the tune's end.
+    void setShowEnd(std::optional<double> row) { showEnd = row; }
     bool snapToBeats() const { return snap == Tarnvel::RowSnap::Beat; }
     void setSnapToBeats(bool beats) { snap = beats ? Tarnvel::RowSnap::Beat : Tarnvel::RowSnap::Row; }
     // Zooms and pans so rows from ... to fill the lanes' width.
@@ -196,6 +199,7 @@ private:
     std::set<int> folded;
     std::vector<std::optional<ValueRange>> ranges;
     std::optional<RowRange> loop;
+    std::optional<double> showEnd;
     Tarnvel::TrackClipboard clipboard;
 
     // The mouse action under way.

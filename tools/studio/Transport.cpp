@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 namespace Studio {
 
@@ -13,6 +15,16 @@ double steadySeconds()
 }
 
 } // namespace
+
+double stepOnGrid(double row, double unit, int direction)
+{
+    // Float positions (seconds times rows a second) land a hair off the grid.
+    constexpr double hair = 1e-6;
+    if (direction > 0) {
+        return (std::floor(row / unit + hair) + 1.0) * unit;
+    }
+    return std::max(0.0, (std::ceil(row / unit - hair) - 1.0) * unit);
+}
 
 Transport::Transport(TransportMusic& transportMusic, TransportPicture& transportPicture,
     TransportSettings transportSettings, Now clock)
@@ -35,6 +47,22 @@ bool Transport::paused() const
         break;
     }
     return true;
+}
+
+bool Transport::settled() const
+{
+    return (current == State::Playing || current == State::Paused) && !settleAt && !pictureStale;
+}
+
+double Transport::idleFor()
+{
+    if (current == State::Playing || current == State::Prerolling || pictureStale || sketchStale) {
+        return 0.0;
+    }
+    if (settleAt) {
+        return std::max(0.0, *settleAt - now());
+    }
+    return std::numeric_limits<double>::infinity();
 }
 
 double Transport::seconds()
@@ -104,12 +132,17 @@ void Transport::startPreroll(double seconds, bool withPreroll, bool resume)
 void Transport::scrubTo(double row)
 {
     if (current != State::Scrubbing) {
+        // A press alone (a click) sketches nothing: the settled picture stays
+        // until the pre-roll after the release has the new one.
         playAfterScrub = !paused();
         current = State::Scrubbing;
+        scrubPressRow = row;
+        sketched = false;
+    } else if (row != scrubPressRow || sketched) {
+        sketchStale = true;
     }
     music.pause();
     music.seek(row / settings.rowsPerSecond);
-    pictureStale = true;
 }
 
 void Transport::endScrub()
@@ -117,14 +150,18 @@ void Transport::endScrub()
     if (current != State::Scrubbing) {
         return;
     }
-    current = playAfterScrub ? State::Playing : State::Paused;
+    sketched = false;
+    sketchStale = false;
     seekSeconds(music.seconds());
 }
 
-void Transport::keysChanged()
+void Transport::keysChanged(bool changesState)
 {
     pictureStale = true;
-    if (paused()) {
+    if (current == State::Scrubbing) {
+        sketchStale = sketched;
+    }
+    if (paused() && changesState) {
         settleAt = now() + settings.settleSeconds;
     }
 }
@@ -137,6 +174,11 @@ void Transport::pictureChanged()
 void Transport::setLoop(std::optional<LoopRows> rows)
 {
     loop = rows;
+}
+
+void Transport::setEnd(std::optional<double> row)
+{
+    end = row;
 }
 
 bool Transport::stepPreroll()
@@ -173,24 +215,67 @@ bool Transport::stepPreroll()
     return false;
 }
 
+void Transport::playFrame(double dt, Step& step)
+{
+    // Where the music will be when the next UI frame comes: a frame rendered
+    // now is on screen until then, so it is the last one before the loop's
+    // or the show's end when that moment is past it. Wrapping (or stopping)
+    // then, rather than once the music is past the end, shows no frame and
+    // plays no sound from beyond it.
+    const double at = music.seconds();
+    const double nextRow = (at + gap) * settings.rowsPerSecond;
+    // A loop that starts before the end wraps at its end or the show's,
+    // whichever comes first.
+    if (loop && loop->to > loop->from && (!end || loop->from < *end)) {
+        const double wrapRow = end ? std::min(*end, loop->to) : loop->to;
+        if (nextRow >= wrapRow) {
+            seekRow(loop->from);
+            step.rendered = !stepPreroll();
+            step.busy = !step.rendered;
+            return;
+        }
+    }
+    const std::optional<double> limit = end;
+    if (limit && nextRow >= *limit) {
+        music.pause();
+        current = State::Paused;
+        // Past the end already (a seek there): nothing of it is shown.
+        if (at * settings.rowsPerSecond < *limit) {
+            picture.renderShown(std::min(dt, settings.longestStep));
+            pictureStale = false;
+            step.rendered = true;
+        }
+        return;
+    }
+    picture.renderShown(std::min(dt, settings.longestStep));
+    pictureStale = false;
+    settleAt.reset();
+    if (playedLast && dt < settings.longestStep) {
+        gap = gap == 0.0 ? dt : gap * 0.8 + dt * 0.2;
+    }
+    step.rendered = true;
+    step.played = true;
+}
+
 Transport::Step Transport::advance(double dt)
 {
     Step step;
     if (current == State::Prerolling) {
         step.rendered = !stepPreroll();
-    } else if (loop && current == State::Playing && music.seconds() * settings.rowsPerSecond >= loop->to) {
-        seekRow(loop->from);
-        step.rendered = !stepPreroll();
+        step.busy = !step.rendered;
     } else if (current == State::Playing) {
-        picture.renderShown(std::min(dt, settings.longestStep));
-        if (playedLast && dt < settings.longestStep) {
-            gap = gap == 0.0 ? dt : gap * 0.8 + dt * 0.2;
+        playFrame(dt, step);
+    } else if (current == State::Scrubbing) {
+        if (sketchStale) {
+            picture.renderSketch(0.0);
+            sketchStale = false;
+            sketched = true;
+            step.rendered = true;
         }
-        step.rendered = true;
-        step.played = true;
-    } else if (settleAt && now() >= *settleAt && current != State::Scrubbing) {
+    } else if (settleAt && now() >= *settleAt) {
         seekSeconds(music.seconds());
         step.rendered = !stepPreroll();
+        step.busy = !step.rendered;
     } else if (pictureStale) {
         picture.renderShown(0.0);
         pictureStale = false;

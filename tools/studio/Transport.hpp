@@ -1,6 +1,9 @@
 // Studio::Transport: where the studio stands in the show and what each UI
 // frame does to get there: play, pause, seek with its unseen pre-roll (see
-// PrerollPlan), scrub, render again once paused edits rest, go round a loop.
+// PrerollPlan), scrub, render again once paused edits rest, go round a loop,
+// stop at the show's end. The picture shown only ever holds a settled frame
+// (or, while the mouse drags on the ruler, a sketch shown as such): during a
+// pre-roll the last settled picture stays on screen, never a frame half-way.
 // One per studio run, owned by the window's class; it reaches the music and
 // the picture only through the two small interfaces below, so it is tested
 // bare with a placed clock and a renderer that counts.
@@ -35,6 +38,9 @@ public:
     virtual void renderUnseen(double dt) = 0;
     // A frame of the show into the picture the studio shows.
     virtual void renderShown(double dt) = 0;
+    // A frame rendered cold (no pre-roll: the trails are those of wherever
+    // the scene was) for a scrub, shown apart from the settled picture.
+    virtual void renderSketch(double dt) = 0;
 };
 
 struct TransportSettings {
@@ -46,9 +52,10 @@ struct TransportSettings {
     // default pre-roll takes two or three UI frames, each showing the UI
     // within about a sixth of a second.
     double budgetSeconds = 0.15;
-    // Paused edits are rendered again with their pre-roll once they rest
-    // this long.
-    double settleSeconds = 0.25;
+    // Paused edits that change the feedback state are rendered again with
+    // their pre-roll once they rest this long (a drag of a key rests between
+    // moves for less).
+    double settleSeconds = 0.1;
     // The longest step one played frame takes: a stall (a debugger, a slow
     // frame) is not one huge step of the scene.
     double longestStep = 0.25;
@@ -59,6 +66,11 @@ struct LoopRows {
     double from = 0.0;
     double to = 0.0;
 };
+
+// The next row on a grid of `unit` rows from row, forward (direction 1) or
+// back (-1): Left and Right land on beats, however far between two the
+// position was. A row within a hair of a grid line counts as on it.
+double stepOnGrid(double row, double unit, int direction);
 
 class Transport {
 public:
@@ -74,8 +86,9 @@ public:
 
     // What one UI frame did.
     struct Step {
-        bool rendered = false; // the shown picture changed
+        bool rendered = false; // the shown picture (or the sketch) changed
         bool played = false;   // it was a frame of playing
+        bool busy = false;     // more work waits for the next UI frame
     };
 
     using Now = std::function<double()>; // monotonic seconds
@@ -99,14 +112,20 @@ public:
     void scrubTo(double row);
     void endScrub();
 
-    // The keys changed: the picture is stale; paused, it is rendered again
-    // with its pre-roll once the edits rest.
-    void keysChanged();
+    // The keys changed: the picture is stale and is rendered again at once.
+    // Paused, an edit that changes what a frame leaves for the next (the
+    // feedback state) is rendered once more with its pre-roll when the
+    // edits rest; one that changes only the shown pass needs no pre-roll:
+    // the state the last one left is still the one playing would leave.
+    void keysChanged(bool changesState = true);
     // Something the picture is made of changed (a shader, a rebuilt scene).
     void pictureChanged();
 
     // The loop, when it is on; nothing when there is none or it is off.
     void setLoop(std::optional<LoopRows> loop);
+    // The show's end: the first row it does not show. Playing pauses before
+    // it, or wraps there when a loop reaches past it.
+    void setEnd(std::optional<double> row);
 
     State state() const { return current; }
     // Paused as the author asked: a pre-roll that will not play on, and a
@@ -114,6 +133,15 @@ public:
     bool paused() const;
     bool prerolling() const { return current == State::Prerolling; }
     bool scrubbing() const { return current == State::Scrubbing; }
+    // The picture to show is the scrub's sketch, not the settled picture.
+    bool showsSketch() const { return current == State::Scrubbing && sketched; }
+    // The picture shown is the position's final one: no pre-roll, scrub or
+    // settle is pending and nothing it is made of changed since.
+    bool settled() const;
+    // How long the transport has nothing to do unless told something: 0
+    // while it plays, pre-rolls or has a stale picture, the time to a
+    // pending settle, or infinity.
+    double idleFor();
     // The position shown, or being reached by a pre-roll.
     double seconds();
     double row();
@@ -127,6 +155,7 @@ public:
 private:
     bool stepPreroll();
     void startPreroll(double target, bool withPreroll, bool resumeAfter);
+    void playFrame(double dt, Step& step);
 
     TransportMusic& music;
     TransportPicture& picture;
@@ -140,6 +169,10 @@ private:
     bool resumeAfter = false;
     double prerollStarted = 0.0;
     bool playAfterScrub = false;
+    double scrubPressRow = 0.0;
+    bool sketchStale = false;
+    bool sketched = false;
+    std::optional<double> end;
     bool pictureStale = true;
     std::optional<double> settleAt;
     std::optional<LoopRows> loop;

@@ -1,6 +1,7 @@
-// The studio's transport without a window: a placed music clock, a picture
-// that records what it was asked to render (and where the music stood), and
-// a clock that only moves when a frame is rendered or the test says so.
+// The studio's transport without a window: a music clock that runs with the
+// test's clock while it plays, a picture that records what it was asked to
+// render (and where the music stood when the frame was on screen), and a
+// clock that only moves when a frame is rendered or the test says so.
 #include "Transport.hpp"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,14 @@ struct FakeMusic : Studio::TransportMusic {
     void resume() override { paused = false; }
 };
 
+enum class Into { Unseen, Shown, Sketch };
+
 struct Rendered {
-    bool shown = false;
-    double at = 0.0; // the music's position while rendering
+    Into into = Into::Unseen;
+    bool shown = false; // into the settled picture
+    double at = 0.0;    // the music's position as the frame began
     double dt = 0.0;
+    double onScreen = 0.0; // the music's position once the frame was done
 };
 
 struct FakePicture : Studio::TransportPicture {
@@ -46,22 +51,19 @@ struct FakePicture : Studio::TransportPicture {
     {
     }
     void placeClock(double seconds) override { placed.push_back(seconds); }
-    void renderUnseen(double dt) override
+    void render(Into into, double dt)
     {
-        frames.push_back({false, music.at, dt});
+        const double at = music.at;
+        // The music plays on while a frame is rendered.
         clock += frameCost;
+        if (!music.paused) {
+            music.at += frameCost;
+        }
+        frames.push_back({into, into == Into::Shown, at, dt, music.at});
     }
-    void renderShown(double dt) override
-    {
-        frames.push_back({true, music.at, dt});
-        clock += frameCost;
-    }
-    std::vector<Rendered> shown() const
-    {
-        std::vector<Rendered> out;
-        std::copy_if(frames.begin(), frames.end(), std::back_inserter(out), [](const Rendered& r) { return r.shown; });
-        return out;
-    }
+    void renderUnseen(double dt) override { render(Into::Unseen, dt); }
+    void renderShown(double dt) override { render(Into::Shown, dt); }
+    void renderSketch(double dt) override { render(Into::Sketch, dt); }
 };
 
 class TransportTest : public ::testing::Test {
@@ -92,14 +94,16 @@ protected:
         return uiFrames;
     }
 
-    // Plays UI frames of dt seconds, the music moving on as it would.
+    // Plays UI frames dt seconds apart (a frame's rendering included), the
+    // music moving on as it would.
     void play(int uiFrames, double dt)
     {
         for (int i = 0; i < uiFrames; ++i) {
+            const double rest = dt - picture.frameCost;
             if (!music.paused) {
-                music.at += dt;
+                music.at += rest;
             }
-            clock += dt;
+            clock += rest;
             transport.advance(dt);
         }
     }
@@ -165,23 +169,36 @@ TEST_F(TransportTest, PausedEditsShowAtOnceAndSettleWithAPrerollOnceTheyRest)
     finishPreroll();
     picture.frames.clear();
 
+    // An edit of what only the shown pass reads: the frame shown at once is
+    // the settled one, the state before it being what it was.
+    transport.keysChanged(false);
+    transport.advance(0.0);
+    ASSERT_EQ(picture.frames.size(), 1u);
+    EXPECT_TRUE(transport.settled());
+    clock += 5.0;
+    transport.advance(0.0);
+    EXPECT_EQ(picture.frames.size(), 1u) << "no pre-roll for it";
+    picture.frames.clear();
+
     transport.keysChanged();
     transport.advance(0.0);
     ASSERT_EQ(picture.frames.size(), 1u) << "the edit shows at once, cold";
     EXPECT_TRUE(picture.frames[0].shown);
+    EXPECT_FALSE(transport.settled());
 
     // Another edit before the first rests puts the settle off.
-    clock += 0.2;
+    clock += 0.08;
     transport.keysChanged();
-    clock += 0.2;
+    clock += 0.08;
     transport.advance(0.0);
     EXPECT_EQ(picture.frames.size(), 2u);
-    clock += 0.1;
+    clock += 0.03;
     transport.advance(0.0);
     finishPreroll();
     EXPECT_GT(picture.frames.size(), 3u) << "settled with a pre-roll";
     EXPECT_DOUBLE_EQ(picture.frames.back().at, 10.0);
     EXPECT_TRUE(transport.paused());
+    EXPECT_TRUE(transport.settled());
 
     // Rested: nothing more is rendered.
     const std::size_t before = picture.frames.size();
@@ -191,46 +208,132 @@ TEST_F(TransportTest, PausedEditsShowAtOnceAndSettleWithAPrerollOnceTheyRest)
     EXPECT_EQ(picture.frames.size(), before);
 }
 
-TEST_F(TransportTest, ScrubbingRendersColdAndLettingGoPrerollsAndPlaysOnAsBefore)
+// A click far away on the ruler, or a drag let go there: until the new
+// position's pre-roll is done the settled picture stays what it was; the
+// drag's cold frames go to the sketch, never into the settled picture.
+TEST_F(TransportTest, ARulerClickOrDragNeverPutsAnInBetweenFrameIntoThePicture)
 {
+    struct Case {
+        const char* what;
+        std::vector<double> rows; // the rows the held mouse passes
+        std::size_t sketches;
+    };
+    const std::vector<Case> cases = {
+        {"a click", {1200.0}, 0},
+        {"a click held over several frames", {1200.0, 1200.0, 1200.0}, 0},
+        {"a drag", {1200.0, 1210.0, 1220.0}, 2},
+    };
     for (const bool wasPaused : {false, true}) {
-        SCOPED_TRACE(wasPaused ? "paused" : "playing");
-        if (wasPaused != transport.paused()) {
-            transport.togglePlay();
-        }
-        finishPreroll();
-        picture.frames.clear();
-        transport.scrubTo(480.0);
-        transport.advance(0.0);
-        transport.scrubTo(504.0);
-        transport.advance(0.0);
-        ASSERT_EQ(picture.frames.size(), 2u);
-        EXPECT_TRUE(picture.frames[1].shown);
-        EXPECT_DOUBLE_EQ(picture.frames[1].at, 21.0);
-        EXPECT_TRUE(music.paused) << "a scrub is silent";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (wasPaused ? ", paused" : ", playing"));
+            if (wasPaused != transport.paused()) {
+                transport.togglePlay();
+            }
+            transport.seekRow(240.0);
+            finishPreroll();
+            picture.frames.clear();
 
-        transport.endScrub();
-        finishPreroll();
-        EXPECT_DOUBLE_EQ(picture.frames.back().at, 21.0);
-        EXPECT_GT(picture.frames.size(), 3u) << "let go with a pre-roll";
-        EXPECT_EQ(transport.paused(), wasPaused);
-        EXPECT_EQ(music.paused, wasPaused);
+            for (double row : c.rows) {
+                transport.scrubTo(row);
+                transport.advance(0.05);
+                EXPECT_TRUE(music.paused) << "a scrub is silent";
+            }
+            EXPECT_EQ(transport.showsSketch(), c.sketches > 0);
+            transport.endScrub();
+            EXPECT_FALSE(transport.showsSketch()) << "let go: the settled picture shows until the new one is ready";
+            EXPECT_FALSE(transport.settled());
+            finishPreroll();
+
+            std::size_t sketches = 0;
+            std::vector<Rendered> shown;
+            for (const Rendered& r : picture.frames) {
+                sketches += r.into == Into::Sketch ? 1 : 0;
+                if (r.shown) {
+                    shown.push_back(r);
+                }
+            }
+            EXPECT_EQ(sketches, c.sketches);
+            ASSERT_EQ(shown.size(), 1u) << "only the pre-roll's last frame reaches the picture";
+            EXPECT_DOUBLE_EQ(shown[0].at, c.rows.back() / 24.0);
+            EXPECT_TRUE(transport.settled());
+            EXPECT_EQ(transport.paused(), wasPaused);
+            EXPECT_EQ(music.paused, wasPaused);
+        }
     }
 }
 
-TEST_F(TransportTest, PlayingRoundALoopWrapsToItsStart)
+// No frame is on screen while the music is past the loop's end or the
+// show's: playing wraps (or stops) when the next frame would be past it.
+TEST_F(TransportTest, PlayingWrapsOrStopsBeforeAFramePastTheLoopsOrTheShowsEnd)
 {
-    transport.setLoop(LoopRows {240.0, 264.0}); // 10 s to 11 s
-    transport.seekRow(240.0);
-    finishPreroll();
-    play(30, 0.05); // 1.5 s
-    bool wrapped = false;
-    for (const Rendered& r : picture.shown()) {
-        wrapped = wrapped || (r.at >= 10.0 && r.at < 10.2);
+    struct Case {
+        const char* what;
+        std::optional<LoopRows> loop;
+        std::optional<double> end;
+        double wrapsAt; // rows
+        bool stops;
+    };
+    const std::vector<Case> cases = {
+        {"a loop", LoopRows {240.0, 264.0}, std::nullopt, 264.0, false},
+        {"a loop within the show", LoopRows {240.0, 264.0}, 300.0, 264.0, false},
+        {"a loop reaching past the end", LoopRows {240.0, 320.0}, 300.0, 300.0, false},
+        {"the end, no loop", std::nullopt, 300.0, 300.0, true},
+        {"a loop after the end", LoopRows {320.0, 340.0}, 300.0, 300.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport.setLoop(c.loop);
+        transport.setEnd(c.end);
+        if (transport.paused()) {
+            transport.togglePlay();
+        }
+        transport.seekRow(c.wrapsAt - 30.0);
+        finishPreroll();
+        picture.frames.clear();
+        play(60, 0.07); // 4.2 s: past the end, whatever the case
+        bool wrapped = false;
+        double last = 0.0;
+        for (const Rendered& r : picture.frames) {
+            if (r.into != Into::Shown) {
+                continue;
+            }
+            EXPECT_LT(r.onScreen * 24.0, c.wrapsAt) << "a frame on screen past the end, begun at row " << r.at * 24.0;
+            wrapped = wrapped || r.at < last;
+            last = r.at;
+        }
+        EXPECT_EQ(wrapped, !c.stops);
+        EXPECT_EQ(transport.paused(), c.stops);
+        EXPECT_LT(music.at * 24.0, c.wrapsAt) << "the music went past the end";
+        if (c.stops) {
+            EXPECT_GT(last * 24.0, c.wrapsAt - 0.07 * 24.0 * 2) << "stopped long before the end";
+        }
     }
-    EXPECT_TRUE(wrapped);
-    EXPECT_LT(music.at, 11.0);
-    EXPECT_FALSE(transport.paused());
+}
+
+TEST(TransportGrid, LeftAndRightLandOnTheGrid)
+{
+    struct Case {
+        double row;
+        double unit;
+        int direction;
+        double lands;
+    };
+    const std::vector<Case> cases = {
+        {656.5, 8.0, 1, 664.0},
+        {656.5, 8.0, -1, 656.0},
+        {656.0, 8.0, 1, 664.0},
+        {656.0, 8.0, -1, 648.0},
+        {655.9999999, 8.0, 1, 664.0}, // a float hair below the line is on it
+        {656.0000001, 8.0, -1, 648.0},
+        {656.5, 32.0, 1, 672.0},
+        {656.5, 32.0, -1, 640.0},
+        {3.0, 8.0, -1, 0.0},
+        {0.0, 8.0, -1, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(Studio::stepOnGrid(c.row, c.unit, c.direction), c.lands)
+            << c.row << " by " << c.unit << " " << (c.direction > 0 ? "forward" : "back");
+    }
 }
 
 } // namespace

@@ -39,10 +39,15 @@ until_ok() {
     return 1
 }
 frame_now() { field frame; }
-# Waits until the studio has drawn two more frames than now (one: next_frame).
+# Waits until the studio has drawn two more frames than now (one: next_frame),
+# or has nothing left to draw: paused and untouched it draws nothing, and
+# its status, still written, says so ("idle 1") a moment later.
 next_frames() {
     f0=$(frame_now); f0=${f0:-0}
-    until_ok 60 sh -c "[ \"\$(awk '\$1 == \"frame\" { print \$2 }' '$status')\" -ge $((f0 + ${1:-2})) ]" || fail "no new frames"
+    t0=$(field time); t0=${t0:-0}
+    until_ok 60 awk -v f="$((f0 + ${1:-2}))" -v t="$t0" '$1 == "frame" { fr = $2 } $1 == "time" { tm = $2 }
+        $1 == "idle" { idle = $2 } END { exit !(fr >= f || (idle == 1 && tm > t + 0.15)) }' "$status" \
+        || fail "no new frames"
 }
 next_frame() {
     f0=$(frame_now); f0=${f0:-0}
@@ -65,12 +70,15 @@ xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key space
 until_ok 60 sh -c "grep -q '^paused 1' '$status'" || fail "Space did not pause"
 next_frames
-row1=$(field row); heard1=$(field seconds)
+sleep 0.3; next_frames
+row1=$(field row); heard1=$(field seconds); frame1=$(frame_now)
 sleep 1.5; next_frames
-row2=$(field row); heard2=$(field seconds)
-echo "paused: row $row1 -> $row2, heard $heard1 -> $heard2"
+row2=$(field row); heard2=$(field seconds); frame2=$(frame_now)
+echo "paused: row $row1 -> $row2, heard $heard1 -> $heard2, frames drawn in 1.5 s: $((frame2 - frame1))"
 near "$row1" "$row2" 0.001 || fail "the row moved while paused"
 near "$heard1" "$heard2" 0.0001 || fail "the heard position moved while paused"
+# Paused and untouched, the same picture is not drawn again.
+[ "$frame2" -eq "$frame1" ] || fail "paused and untouched, the studio drew $((frame2 - frame1)) frames in 1.5 s"
 
 # Home, then Right: one beat on, still paused.
 xdotool key Home
