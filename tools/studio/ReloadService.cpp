@@ -101,7 +101,6 @@ bool ReloadService::handle(const std::vector<fs::path>& changed, Clock::time_poi
     if (changed.empty()) {
         return false;
     }
-    const Clock::time_point began = Clock::now();
     bool stale = false;
     for (const fs::path& file : changed) {
         stale = reload(file) || stale;
@@ -109,7 +108,6 @@ bool ReloadService::handle(const std::vector<fs::path>& changed, Clock::time_poi
     if (!errors.empty() && !nextRetry) {
         nextRetry = now + retryInterval;
     }
-    reloadMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
     return stale;
 }
 

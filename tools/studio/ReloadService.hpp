@@ -63,8 +63,6 @@ public:
     const std::map<std::string, std::string>& fileErrors() const { return errors; }
     // GL's build log made readable, by program (the pass's name, "particles").
     const std::map<std::string, std::string>& shaderErrors() const { return shaderLogs; }
-    // Milliseconds the last handle() took.
-    double lastReloadMs() const { return reloadMs; }
 
 private:
     bool reload(const std::filesystem::path& file);
@@ -85,7 +83,6 @@ private:
     std::map<std::string, std::string> errors;
     std::map<std::string, std::string> shaderLogs;
     std::optional<Clock::time_point> nextRetry;
-    double reloadMs = 0.0;
 };
 
 } // namespace Studio
