@@ -42,6 +42,7 @@ constexpr const char* windowTitle = "Kelmiraput Studio";
 // Paused and untouched, the studio looks this often at its files and a
 // render job's progress: a saved file shows within about this much.
 constexpr double idleWakeSeconds = 0.05;
+constexpr double settlingWakeSeconds = 0.01;
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
@@ -920,7 +921,9 @@ int StudioApp::run()
     while (!window.shouldClose()) {
         // Nothing to do: sleep until input comes, or until the file watcher,
         // a render job's progress or a pending settle wants a look.
-        const double idle = framesToDraw > 0 || wantedSize ? 0.0 : std::min(transport->idleFor(), idleWakeSeconds);
+        // A file seen changing is looked at again as soon as its save rests.
+        const double wake = watcher->settling() ? settlingWakeSeconds : idleWakeSeconds;
+        const double idle = framesToDraw > 0 || wantedSize ? 0.0 : std::min(transport->idleFor(), wake);
         if (idle > 0.0) {
             glfwWaitEventsTimeout(idle);
         } else {
