@@ -39,6 +39,7 @@ constexpr const char* windowTitle = "Kelmiraput Studio";
 // Paused and untouched, the studio looks this often at its files and a
 // render job's progress: a saved file shows within about this much.
 constexpr double idleWakeSeconds = 0.05;
+constexpr double settlingWakeSeconds = 0.01;
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
@@ -776,7 +777,9 @@ int StudioApp::run()
     while (!window.shouldClose()) {
         // Nothing to do: sleep until input comes, or until the file watcher,
         // a render job's progress or a pending settle wants a look.
-        const double idle = framesToDraw > 0 || wantedSize ? 0.0 : std::min(transport->idleFor(), idleWakeSeconds);
+        // A file seen changing is looked at again as soon as its save rests.
+        const double wake = watcher->settling() ? settlingWakeSeconds : idleWakeSeconds;
+        const double idle = framesToDraw > 0 || wantedSize ? 0.0 : std::min(transport->idleFor(), wake);
         if (idle > 0.0) {
             glfwWaitEventsTimeout(idle);
         } else {
@@ -829,14 +832,19 @@ int StudioApp::run()
         }
 
         const bool rendering = renderJob && renderJob->state() == RenderJob::State::Running;
+        const bool inputNow = inputSeen;
         if (inputSeen || lastFileChange != changedBefore || notesMade != notesBefore) {
             framesToDraw = std::max(framesToDraw, 3);
-        } else if (step.rendered || step.busy || rendering || timesCame || transport->idleFor() == 0.0) {
+        } else if (step.rendered || rendering || timesCame || (transport->idleFor() == 0.0 && !step.busy)) {
             framesToDraw = std::max(framesToDraw, 1);
         }
         inputSeen = false;
-        if (framesToDraw == 0) {
-            writeStatus(frames, true);
+        // A pre-roll's slices follow each other without drawing the window
+        // in between (it shows the settled picture, marked "seeking", drawn
+        // when the seek began); input between two slices is drawn at once,
+        // the frames ImGui settles over after it once the pre-roll is done.
+        if (framesToDraw == 0 || (transport->prerolling() && !inputNow && !step.rendered)) {
+            writeStatus(frames, !transport->prerolling());
             continue;
         }
         --framesToDraw;
