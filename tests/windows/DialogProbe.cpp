@@ -5,7 +5,9 @@
 //   DialogProbe resources [EXE] OUTDIR
 //       The dialog template 101 as it sits among EXE's resources (by default
 //       the probe's own) and the names of its manifests; writes bitmap 1592
-//       to OUTDIR/1592.dib and manifest 1 to OUTDIR/manifest.xml.
+//       to OUTDIR/1592.dib and manifest 1 to OUTDIR/manifest.xml. Then runs
+//       showSetupDialog on a module that has no template and prints its
+//       result and the record.
 //   DialogProbe show
 //       Prints the display modes EnumDisplaySettingsA reports, then runs
 //       showSetupDialog on the show's defaults. Once the dialog is up,
@@ -17,6 +19,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -183,6 +186,12 @@ int resources(const char* exe, const std::string& outDir)
         std::printf("no manifest 1\n");
         ok = false;
     }
+    // A module without the template: the dialog cannot be created.
+    DisplaySettings settings = defaultDisplaySettings();
+    settings.instance = GetModuleHandleA("kernel32.dll");
+    const intptr_t result = showSetupDialog(settings);
+    std::printf("without template: result %lld record %d %d %d %d %d\n", static_cast<long long>(result),
+        settings.width, settings.height, settings.bitsPerPixel, settings.windowed, settings.vsync);
     std::fflush(stdout);
     return ok ? 0 : 1;
 }
@@ -197,11 +206,13 @@ void printModes()
     }
 }
 
+std::atomic<bool> dialogEnded{false};
+
 // Runs beside the modal loop: waits for the dialog and reports what it shows.
 void reportDialog()
 {
     HWND dialog = nullptr;
-    for (int tries = 0; !dialog && tries < 1200; ++tries) {
+    for (int tries = 0; !dialog && !dialogEnded && tries < 1200; ++tries) {
         // Shown only once WM_INITDIALOG has filled it.
         dialog = FindWindowA("#32770", "Kelmiraput [X]");
         if (dialog && !IsWindowVisible(dialog)) {
@@ -262,6 +273,7 @@ int show()
     printModes();
     std::thread reporter(reportDialog);
     const intptr_t result = showSetupDialog(settings);
+    dialogEnded = true;
     reporter.join();
     std::printf("result %lld\nrecord %d %d %d %d %d\n", static_cast<long long>(result), settings.width,
         settings.height, settings.bitsPerPixel, settings.windowed, settings.vsync);

@@ -6,6 +6,7 @@ screen, real key presses and clicks, kelmiraput.exe's exit).
 - Resources (of kelmiraput.exe, or of the probe before it exists): template
   101 control by control, bitmap 1592 byte for byte against the picture the
   GTK dialog shows, one manifest, asInvoker, no UI access, no common controls.
+  Without the template the dialog returns -1 and leaves the record alone.
 - In a Wine virtual desktop, which reports Wine's standard list of modes: the
   list holds exactly the 16:9 sizes at 32 bits of what EnumDisplaySettingsA
   reported, the controls sit where the template's dialog units put them, the
@@ -106,6 +107,9 @@ def check_resources(work):
             print("     want %s\n     have %s" % (want, have))
     check([line for line in lines if line.startswith("manifest")] == ["manifest #1"],
           "%s: one manifest, resource 1" % name)
+
+    check("without template: result -1 record %s" % DEFAULT_RECORD in lines,
+          "a module without the template: the dialog cannot be created (-1), the record stays")
 
     picture = os.path.join(work, "picture.bmp")
     subprocess.run(["python3", os.path.join(SOURCE_DIR, "content/dialog/make-picture"), picture], check=True)
