@@ -13,6 +13,7 @@ constexpr int dialogTemplate = 101;
 constexpr int resolutionList = 1001;
 constexpr int fullscreenBox = 1003;
 constexpr int vsyncBox = 1005;
+constexpr int markedListWidth = 125; // dialog units
 
 // The dialog's creation parameter is 0, so the procedure reaches the record
 // and the listed sizes (entry i is item i of the unsorted list) here.
@@ -47,6 +48,13 @@ void initialise(HWND dialog)
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const std::string text = listText(listed[i], i < offered.size());
         send(dialog, resolutionList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    if (listed.size() > offered.size()) {
+        // The closed box is as narrow as the template makes it; the open
+        // list at least shows the whole mark of a size that is not a mode.
+        RECT width{0, 0, markedListWidth, 0};
+        MapDialogRect(dialog, &width);
+        send(dialog, resolutionList, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width.right));
     }
     const Choices initial = initialChoices(listed, *record);
     if (initial.selected >= 0) {

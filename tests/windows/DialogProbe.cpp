@@ -13,12 +13,14 @@
 //       showSetupDialog on the show's defaults. Once the dialog is up,
 //       prints its dialog base units, its client area on the screen, each
 //       control (in window order) with its place in client pixels, the list's
-//       items and selection, the check boxes and the focused control, then
+//       items and selection, the open list's width against its widest item,
+//       the check boxes and the focused control, then
 //       "ready"; when the dialog ends, its result and the record.
 #include "SetupDialog.hpp"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -255,6 +257,20 @@ void reportDialog()
         std::printf("item %s\n", item);
     }
     std::printf("selected %d\n", static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0)));
+    // How wide the open list is against its widest item in the list's font.
+    HDC context = GetDC(list);
+    HGDIOBJ previous = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    long widest = 0;
+    for (int i = 0; i < count; ++i) {
+        char item[500] = {};
+        SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+        SIZE extent{};
+        GetTextExtentPoint32A(context, item, static_cast<int>(std::strlen(item)), &extent);
+        widest = std::max(widest, static_cast<long>(extent.cx));
+    }
+    SelectObject(context, previous);
+    ReleaseDC(list, context);
+    std::printf("dropped %d widest %ld\n", static_cast<int>(SendMessageA(list, CB_GETDROPPEDWIDTH, 0, 0)), widest);
     for (int box : {1003, 1005}) {
         std::printf("check %d %d\n", box, static_cast<int>(SendDlgItemMessageA(dialog, box, BM_GETCHECK, 0, 0)));
     }

@@ -13,7 +13,8 @@ screen, real key presses and clicks, kelmiraput.exe's exit).
   screen shows the picture there pixel for pixel and the buttons' frames;
   Tab, Down, Space and Enter write the record.
 - On the bare display (one 1920 x 1080 mode): the record's 1280 x 720 is
-  listed anyway, marked and selected; Escape and a click on "RUV" (after a
+  listed anyway, marked and selected, and the open list is wide enough for
+  the mark; Escape and a click on "RUV" (after a
   click that unchecks Vertical sync) end with 0 and leave the record alone.
 - kelmiraput.exe: Escape and "RUV" end it with -1 (255) before any window of
   the show exists (Enter and the show are tests/windows/show.test.sh's).
@@ -167,7 +168,7 @@ class ProbeRun:
                                 tuple(int(m.group(i)) for i in range(4, 8))))
         items = [line[5:] for line in lines if line.startswith("item ")]
         values = dict(line.split(" ", 1) for line in lines
-                      if line.startswith(("selected ", "focus ")))
+                      if line.startswith(("selected ", "focus ", "dropped ")))
         checks = {int(l.split()[1]): int(l.split()[2]) for l in lines if l.startswith("check ")}
         return modes, units, client, windows, items, values, checks
 
@@ -312,6 +313,9 @@ def bare_runs(work):
         want, selected = expected_items(modes)
         check(items == want and want[-1] == "1280 x 720 (not a display mode)" and int(values["selected"]) == selected,
               "%s: the list %s, item %s selected" % (label, items, values["selected"]))
+        dropped, _, widest = values["dropped"].split()
+        check(int(dropped) >= int(widest) + 4,
+              "%s: the open list (%s pixels) shows the whole of its widest item (%s)" % (label, dropped, widest))
         if way == "Escape":
             subprocess.run(["xdotool", "windowfocus", "--sync", dialog])
             subprocess.run(["xdotool", "key", "Escape"])
