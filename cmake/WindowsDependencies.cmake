@@ -60,4 +60,5 @@ foreach(header_only glm::glm CLI11::CLI11 PkgConfig::STB)
         INTERFACE_INCLUDE_DIRECTORIES ${KELMIRAPUT_WIN64_DEPS}/include)
 endforeach()
 
-add_link_options(-static)
+# Stripped in release builds: the zip carries the program, not its symbols.
+add_link_options(-static $<$<CONFIG:Release>:-s>)
