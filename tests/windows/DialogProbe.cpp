@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -61,7 +62,9 @@ public:
         std::memcpy(&first, at, sizeof first);
         if (first == 0xFFFF) {
             take<WORD>();
-            return "#" + std::to_string(take<WORD>());
+            std::string number = "#";
+            number += std::to_string(take<WORD>());
+            return number;
         }
         return text();
     }

@@ -173,7 +173,11 @@ class ProbeRun:
         return modes, units, client, windows, items, values, checks
 
     def finish(self):
-        self.process.wait(timeout=WAIT)
+        try:
+            self.process.wait(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            return "none (no end in %d s)" % WAIT, None
         lines = self.lines()
         result = next((l.split()[1] for l in lines if l.startswith("result ")), None)
         record = next((l[7:] for l in lines if l.startswith("record ")), None)
@@ -340,7 +344,7 @@ def show_runs(work):
         label = "kelmiraput.exe, " + way
         out_path = os.path.join(work, "show-" + way + ".out")
         process = subprocess.Popen(["wine", SHOW], stdout=open(out_path, "w"), stderr=subprocess.STDOUT,
-                                   cwd=work)
+                                   cwd=WIN_BIN_DIR)
         dialog = find_dialog()
         if not check(dialog is not None, "%s: the dialog came up" % label):
             process.kill()
@@ -359,6 +363,8 @@ def show_runs(work):
 
 
 def main():
+    # The modes Wine reports belong to the prefix's server: start on a quiet one.
+    subprocess.run(["wineserver", "-w"])
     with tempfile.TemporaryDirectory(prefix="dialog-win.") as work:
         check_resources(work)
         bare_runs(work)
