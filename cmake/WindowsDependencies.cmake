@@ -8,6 +8,16 @@ if(NOT KELMIRAPUT_WIN64_DEPS)
         "-DKELMIRAPUT_WIN64_DEPS=$(scripts/windows-deps)")
 endif()
 
+# pkg-config's answers are cached; a new prefix (new source versions, a
+# changed toolchain file) must ask again.
+set(WINDOWS_PACKAGES GLFW GLEW SNDFILE SDL2 KISSFFT)
+if(NOT "${KELMIRAPUT_WIN64_DEPS}" STREQUAL "${KELMIRAPUT_WIN64_DEPS_ASKED}")
+    foreach(name ${WINDOWS_PACKAGES})
+        unset(__pkg_config_checked_${name} CACHE)
+    endforeach()
+    set(KELMIRAPUT_WIN64_DEPS_ASKED ${KELMIRAPUT_WIN64_DEPS} CACHE INTERNAL "")
+endif()
+
 function(kelmiraput_static_package name module)
     pkg_check_modules(${name} REQUIRED ${module})
     # Libraries go after the objects on the link line (link options would go

@@ -4,7 +4,8 @@
 # spread over all of it (every 16th: thirteen or more) pass the golden-frame
 # comparison against each other; how many are byte-identical is printed.
 # The comparison must still see a 3 % brightness change and a 3 % tint of
-# one of the Windows frames. FRAMES=DIR keeps both sets of frames there.
+# one of the Windows frames. Asked for video, the Windows capture says it is
+# Linux-only. FRAMES=DIR keeps both sets of frames there.
 set -u
 . "$SOURCE_DIR/tests/windows/windows_driver.sh"
 require_windows_build
@@ -20,6 +21,12 @@ cd "$WORK"
     { echo "Linux capture failed"; tail -n 5 linux.log; exit 1; }
 wine "$WIN_BIN_DIR/kelmiraput-capture.exe" --fps 2 --size 640x360 --frames windows > windows.log 2>&1 ||
     { echo "Windows capture failed"; tail -n 5 windows.log; exit 1; }
+# Asked for video, the Windows capture says at once that it has none.
+wine "$WIN_BIN_DIR/kelmiraput-capture.exe" --out show.mp4 > video.log 2>&1
+code=$?
+cat video.log
+[ $code -eq 1 ] && grep -q 'Linux-only' video.log && [ ! -e show.mp4 ] ||
+    { echo "FAIL: --out on Windows: exit $code"; exit 1; }
 INNER
 WORK=$work xvfb-run -a -s "-screen 0 1280x720x24 -noreset" sh "$work/run" || exit 1
 

@@ -12,7 +12,9 @@
 #include <string>
 #include <system_error>
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 

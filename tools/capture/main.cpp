@@ -301,8 +301,12 @@ int main(int argc, char** argv)
         ->option_text("SECONDS");
     app.footer("Frame i shows the music at i/fps seconds (24 rows a second). Reads ./data, or "
                "the data folder beside the program or the installed one when there is none here; "
-               "output paths are taken from where it was started. Without DISPLAY it starts its "
-               "own Xvfb.");
+               "output paths are taken from where it was started."
+#ifdef _WIN32
+               " Video (--out) is Linux-only here: write PNGs.");
+#else
+               " Without DISPLAY it starts its own Xvfb.");
+#endif
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
         return std::string(toolName) + ": " + error.what() + " (see --help)\n";
     });
