@@ -6,6 +6,8 @@
 # frame as fast as GL allows and reads it back, so frames / whole-process
 # seconds is the rate the show's frame loop would reach, start-up included
 # (Wine's start costs about 3 s more). Prints one line per run and the ratio.
+# The screen is larger than the picture: Wine fits a window into the screen,
+# and the capture reads only a window of exactly the picture's size.
 #
 # Usage: bench/windows-fps.sh [ROW] [ROUNDS]   (default 2696: the whole show, to where track e ends it; 1)
 # Needs scripts/build and scripts/build-windows, xvfb-run, wine.
@@ -40,7 +42,7 @@ while [ $i -lt "$ROUNDS" ]; do
 done
 INNER
 WORK=$work FRAMES=$frames ROW=$row ROUNDS=$rounds LINUX=$linux WINDOWS=$windows \
-    xvfb-run -a -s "-screen 0 1280x720x24 -noreset" sh "$work/run"
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" sh "$work/run"
 awk '{ fps[$1] += $NF == "fps" ? $(NF - 1) : 0; n[$1]++ } END {
     l = fps["linux"] / n["linux"]; w = fps["windows"] / n["windows"]
     printf "mean: Linux %.2f fps, Windows under Wine %.2f fps, ratio %.2fx\n", l, w, w / l }' "$work/results"
