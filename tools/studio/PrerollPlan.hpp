@@ -18,6 +18,8 @@ namespace Studio {
 struct PrerollFrame {
     double at = 0.0; // seconds of music
     double dt = 0.0; // the frame's step: seconds since the frame before it
+
+    bool operator==(const PrerollFrame&) const = default;
 };
 
 struct PrerollPlan {
@@ -25,6 +27,8 @@ struct PrerollPlan {
     std::vector<PrerollFrame> frames;
     // The step of the frame shown at the position itself.
     double shownDt = 0.0;
+
+    bool operator==(const PrerollPlan&) const = default;
 };
 
 // The gap near the position: the show's row rate, about playing's pace.

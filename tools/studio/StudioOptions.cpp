@@ -72,7 +72,7 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
         ->option_text("full|half|quarter (full)");
     app.add_option("--preroll", options.preroll,
                    "Seconds of show rendered unseen before a new position is shown")
-        ->option_text("SECONDS (1)");
+        ->option_text("SECONDS (0.7)");
     app.add_option("--preroll-fps", options.prerollFps,
                    "Frames a second of the pre-roll where it is sparsest; near the new position "
                    "it is as dense as playing (at or above the rate the studio plays at: evenly spaced)")

@@ -21,8 +21,11 @@ struct StudioOptions {
     int width = 1280;
     int height = 720;
     PreviewSize preview = PreviewSize::Full;
-    // Seconds of show rendered, unseen, before a new position is shown.
-    double preroll = 1.0;
+    // Seconds of show rendered, unseen, before a new position is shown, from
+    // cleared trails: a fading trail is gone after about 0.6 s, so this
+    // reaches what playing leaves but where the blend holds the state long
+    // (wmax near 0.9), where 0.5 s is 5 % too dark.
+    double preroll = 0.7;
     // Frames per second of that pre-roll where it is sparsest, its far end;
     // near the position it is as dense as playing (see PrerollPlan). At or
     // above the rate the studio plays at: evenly spaced.
