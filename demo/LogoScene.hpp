@@ -119,6 +119,10 @@ public:
     // feedback state read (the blend and the feedback step): a change to
     // them leaves the picture a frame brings (Frame::DirBlur) as it was.
     static const std::vector<const char*>& stateBlendTracks();
+    // The track by which the blend keeps the previous state every 1/30 s
+    // (capped at 0.985): how long the trails last beyond the feedback
+    // step's own fade.
+    static constexpr const char* blendHoldTrack = "wmax";
     // The files each program of the scene is built from, below the data
     // root, by the name of the pass that runs it ("particles": both clouds'
     // program).

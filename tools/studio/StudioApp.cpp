@@ -168,6 +168,11 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     settings.rowsPerSecond = Demo::Show::rowsPerSecond;
     settings.prerollSeconds = options.preroll;
     settings.prerollFps = options.prerollFps;
+    if (const std::optional<std::size_t> hold = editor->findTrack(Demo::LogoScene::blendHoldTrack)) {
+        settings.blendHold = [this, track = *hold](double seconds) {
+            return editor->valueAt(track, seconds * Demo::Show::rowsPerSecond);
+        };
+    }
     transport = std::make_unique<Transport>(*music, static_cast<TransportPicture&>(*this), settings);
 
     watcher = std::make_unique<FileWatcher>();

@@ -71,7 +71,8 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
     app.add_option("--preview", preview, "Render size: the picture area, half or a quarter of it")
         ->option_text("full|half|quarter (full)");
     app.add_option("--preroll", options.preroll,
-                   "Seconds of show rendered unseen before a new position is shown")
+                   "Seconds of show rendered unseen before a new position is shown, at most "
+                   "(less where the trails fade sooner)")
         ->option_text("SECONDS (0.7)");
     app.add_option("--preroll-fps", options.prerollFps,
                    "Frames a second of the pre-roll where it is sparsest; near the new position "

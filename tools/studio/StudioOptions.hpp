@@ -22,9 +22,9 @@ struct StudioOptions {
     int height = 720;
     PreviewSize preview = PreviewSize::Full;
     // Seconds of show rendered, unseen, before a new position is shown, from
-    // cleared trails: a fading trail is gone after about 0.6 s, so this
-    // reaches what playing leaves but where the blend holds the state long
-    // (wmax near 0.9), where 0.5 s is 5 % too dark.
+    // cleared trails, at most: where the blend lets go of the state quickly
+    // 0.5 s do (see prerollReach); where it holds it (wmax near 0.9) 0.5 s
+    // leave the picture 5 % too dark, 0.7 s do not.
     double preroll = 0.7;
     // Frames per second of that pre-roll where it is sparsest, its far end;
     // near the position it is as dense as playing (see PrerollPlan). At or

@@ -128,11 +128,20 @@ void Transport::startPreroll(double seconds, bool withPreroll, bool resume)
     // Near the position the frames come at the pace the studio plays at here,
     // so the trails there are those playing leaves.
     const double nearGap = gap > 0.0 ? std::clamp(gap, prerollFastestGap, prerollSlowestGap) : prerollNearGap;
-    preroll = prerollPlan(target, withPreroll ? settings.prerollSeconds : 0.0, settings.prerollFps, nearGap);
-    // The pictures kept by a pre-roll of the same frames replay it; any
-    // other pre-roll keeps its own in their place.
-    replay = kept && *kept == preroll;
-    if (!replay) {
+    const double reach = !withPreroll ? 0.0
+        : settings.blendHold      ? prerollReach(settings.blendHold, target, settings.prerollSeconds)
+                                  : settings.prerollSeconds;
+    preroll = prerollPlan(target, reach, settings.prerollFps, nearGap);
+    // The pictures kept by a pre-roll to the same position at the same pace
+    // replay it when it reaches at least as far back (an edit that lets the
+    // blend go sooner needs no new pictures); any other pre-roll keeps its
+    // own in their place.
+    replay = kept && keptTarget == target && kept->shownDt == preroll.shownDt
+        && (kept->frames.empty() ? preroll.frames.empty()
+                                 : !preroll.frames.empty() && kept->frames.front().at <= preroll.frames.front().at);
+    if (replay) {
+        preroll = *kept;
+    } else {
         kept.reset();
     }
     prerollSpoilt = false;
@@ -197,7 +206,7 @@ double Transport::restingAt()
 
 bool Transport::keptAt(double seconds) const
 {
-    return kept && target == seconds;
+    return kept && keptTarget == seconds;
 }
 
 void Transport::dropKept()
@@ -277,6 +286,7 @@ bool Transport::stepPreroll()
     picture.renderShown(preroll.shownDt, freshFor(frames.size()));
     if (!replay && !prerollSpoilt && frames.size() < settings.keptFramesAtMost) {
         kept = preroll;
+        keptTarget = target;
     }
     pictureStale = false;
     current = resumeAfter ? State::Playing : State::Paused;

@@ -70,8 +70,12 @@ enum class KeysTouch {
 struct TransportSettings {
     double rowsPerSecond = 24.0;
     // How far before a new position the pre-roll starts, and its far pace.
-    double prerollSeconds = 1.0;
+    double prerollSeconds = 0.7;
     double prerollFps = 5.0;
+    // The blend's hold of the feedback state at a music position (see
+    // prerollReach): where it lets go quickly, the pre-roll reaches back
+    // less far. Without it, always prerollSeconds.
+    std::function<double(double seconds)> blendHold;
     // How long a pre-roll may hold one UI frame before the UI shows again: a
     // default pre-roll takes two or three UI frames, each showing the UI
     // within about a sixth of a second.
@@ -225,6 +229,7 @@ private:
     // The pre-roll whose frames' pictures are kept, if they still hold: one
     // done whole since which nothing but the blend's tracks changed.
     std::optional<PrerollPlan> kept;
+    double keptTarget = 0.0;
     bool replay = false;
     // Something the pictures are made of changed during the pre-roll.
     bool prerollSpoilt = false;

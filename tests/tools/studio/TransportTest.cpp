@@ -294,6 +294,44 @@ TEST_F(TransportTest, AnEditOfTheBlendsTracksReplaysTheKeptPrerollAtOnce)
     }
 }
 
+// The pre-roll reaches back as far as the blend holds the state there; an
+// edit that lets it go sooner replays the longer pre-roll kept, which still
+// reaches what playing leaves.
+TEST_F(TransportTest, APrerollReachesAsFarAsTheBlendHoldsTheState)
+{
+    using Studio::FreshPicture;
+    double hold = 0.9;
+    TransportSettings s = settings();
+    s.prerollSeconds = 0.7;
+    s.blendHold = [&hold](double) { return hold; };
+    Transport held(music, picture, s, [this] { return clock; });
+    held.togglePlay();
+    held.seekSeconds(10.0);
+    while (held.prerolling()) {
+        held.advance(0.0);
+    }
+    const std::size_t far = picture.frames.size();
+    EXPECT_NEAR(picture.frames.front().at, 10.0 - 0.65, 1e-9);
+
+    hold = 0.3;
+    picture.frames.clear();
+    held.keysChanged(Studio::KeysTouch::StateBlend);
+    held.advance(0.0);
+    while (held.prerolling()) {
+        held.advance(0.0);
+    }
+    ASSERT_EQ(picture.frames.size(), far) << "the kept pre-roll, replayed whole";
+    EXPECT_EQ(picture.frames.front().fresh.use, FreshPicture::Use::Replay);
+
+    picture.frames.clear();
+    held.seekSeconds(20.0);
+    while (held.prerolling()) {
+        held.advance(0.0);
+    }
+    EXPECT_LT(picture.frames.size(), far);
+    EXPECT_NEAR(picture.frames.front().at, 20.0 - 0.45, 1e-9) << "the short reach";
+}
+
 // A click far away on the ruler, or a drag let go there: until the new
 // position's pre-roll is done the settled picture stays what it was; the
 // drag's cold frames go to the sketch, never into the settled picture.
