@@ -293,9 +293,16 @@ void StudioApp::renderUnseen(double dt, FreshPicture fresh)
 void StudioApp::renderShown(double dt, FreshPicture fresh)
 {
     Tarnvel::FboStack::push(*picture);
-    timer->beginFrame();
+    // A replayed frame runs only some of the passes: the times shown stay
+    // those of the last frame rendered whole.
+    const bool timed = fresh.use != FreshPicture::Use::Replay;
+    if (timed) {
+        timer->beginFrame();
+    }
     renderFrame(dt, fresh, true);
-    timer->endFrame();
+    if (timed) {
+        timer->endFrame();
+    }
     Tarnvel::FboStack::pop(*picture);
 }
 
