@@ -74,20 +74,20 @@ for n, (kind, label, _) in enumerate(cases, 1):
     notes = []
     if lines[0] != lines[1]:
         notes.append(f"Linux says '{lines[0]}', Windows '{lines[1]}'")
-    for part in ("", ".seek"):
+    for part, where in (("", "front to back"), (".seek", "after a seek")):
         a, b = samples(f"linux/{n}{part}.f32"), samples(f"windows/{n}{part}.f32")
         loud = max(map(abs, a), default=0.0)
         if loud < 0.1:
-            notes.append(f"the Linux decode{part} is (nearly) silent")
+            notes.append(f"{where}: the Linux decode is (nearly) silent")
         if len(a) != len(b):
-            notes.append(f"{part or 'front to back'}: {len(a) // 2} frames on Linux, {len(b) // 2} on Windows")
+            notes.append(f"{where}: {len(a) // 2} frames on Linux, {len(b) // 2} on Windows")
             continue
         worst = max((abs(x - y) for x, y in zip(a, b)), default=0.0)
         same = a.tobytes() == b.tobytes()
         allowed = 0.0 if kind == "lossless" else limit
-        print(f"{label}{part}: {lines[0].split(' ', 1)[1]}, {'identical' if same else f'largest difference {worst:.3g}'}")
+        print(f"{label}, {where}: {lines[0].split(' ', 1)[1]}, {'identical' if same else f'largest difference {worst:.3g}'}")
         if not same and worst > allowed:
-            notes.append(f"{part or 'front to back'}: samples differ by up to {worst:.3g} (allowed {allowed:g})")
+            notes.append(f"{where}: samples differ by up to {worst:.3g} (allowed {allowed:g})")
     for note in notes:
         print(f"FAIL: {label}: {note}")
         failed = True
