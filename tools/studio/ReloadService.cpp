@@ -209,16 +209,26 @@ bool ReloadService::reloadPicture(const fs::path& file, const std::string& relat
         fail(name, name + " does not decode as a picture (yet): the last good one stays until it does");
         return false;
     }
-    try {
-        runtime.copyDataFile(file);
-    } catch (const StudioError& failure) {
-        fail(name, failure.what());
+    if (!copyToRuntime(file, name)) {
         return false;
     }
     if (!scene || !scene->replaceImage(relative, *image)) {
         return false;
     }
     loaded(name, "reloaded " + name);
+    return true;
+}
+
+bool ReloadService::copyToRuntime(const fs::path& file, const std::string& name)
+{
+    // Only a file that built reaches the runtime copy: the show and a render
+    // then read what the studio draws.
+    try {
+        runtime.copyDataFile(file);
+    } catch (const StudioError& failure) {
+        fail(name, failure.what());
+        return false;
+    }
     return true;
 }
 
@@ -235,10 +245,7 @@ bool ReloadService::reloadPointCloud(const fs::path& file, const std::string& re
         fail(name, name + " " + failure.what() + ": the last good cloud stays until it loads");
         return false;
     }
-    try {
-        runtime.copyDataFile(file);
-    } catch (const StudioError& failure) {
-        fail(name, failure.what());
+    if (!copyToRuntime(file, name)) {
         return false;
     }
     if (!scene || !scene->replacePointCloud(relative, points)) {

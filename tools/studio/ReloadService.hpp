@@ -75,6 +75,7 @@ private:
     bool reloadPicture(const std::filesystem::path& file, const std::string& relative);
     bool reloadPointCloud(const std::filesystem::path& file, const std::string& relative);
     bool reloadTrackSource(const std::filesystem::path& file);
+    bool copyToRuntime(const std::filesystem::path& file, const std::string& name);
     void fail(const std::string& file, const std::string& message);
     void loaded(const std::string& file, const std::string& text);
 
