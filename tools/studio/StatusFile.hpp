@@ -60,6 +60,10 @@ struct StudioStatus {
         float bottom = 0.0f;
     };
     std::vector<Lane> lanes;
+    // The speed, fly mode and its pose, the camera tracks at the cursor and
+    // the markers, a line each ("speed 0.5 pitched", "marker 768 section
+    // drop 1", ...).
+    std::vector<std::string> authoring;
 };
 
 class StatusFile {

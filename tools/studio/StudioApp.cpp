@@ -233,6 +233,18 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     if (!recoveryOffer) {
         files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });
     }
+    markerPanel = std::make_unique<MarkerPanel>((paths.trackSources / "markers.list").string(),
+        "content/tracks/markers.list", [this](const std::string& text, bool error) { note(text, error); });
+    timeline->setMarkers(&markerPanel->markers());
+    viewFile = studioViewPath(paths);
+    std::string viewMessage;
+    std::error_code viewError;
+    const bool remembered = fs::exists(viewFile, viewError);
+    const StudioView view = readStudioView(viewFile, viewMessage);
+    if (!viewMessage.empty()) {
+        note(viewMessage, true);
+    }
+    applyView(view, remembered && viewMessage.empty());
     if (options.loop) {
         timeline->setLoopRange(RowRange{options.loop->first, options.loop->second});
     }
@@ -243,6 +255,10 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     } else if (options.loop) {
         // An author who names a loop wants to work there, not wait for it.
         transport->seekRow(options.loop->first);
+    } else if (remembered && viewMessage.empty()) {
+        // Back where the author left off, paused.
+        transport->pause();
+        transport->seekRow(view.cursorRow);
     }
 }
 
@@ -340,6 +356,7 @@ void StudioApp::placeClock(double seconds)
 
 void StudioApp::renderUnseen(double dt)
 {
+    scene().overrideCamera(fly.pose());
     session->demo().update(dt);
     scene().renderState();
 }
@@ -358,6 +375,7 @@ void StudioApp::renderInto(Tarnvel::Fbo& target, double dt)
 {
     Tarnvel::FboStack::push(target);
     timer->beginFrame();
+    scene().overrideCamera(fly.pose());
     session->demo().update(dt);
     session->demo().render();
     timer->endFrame();
@@ -638,7 +656,68 @@ void StudioApp::handleKeys()
             timelineCommands.push_back(*command);
             continue;
         }
+        if (fly.active()) {
+            // Flying, the letters and arrows move the camera (polled each
+            // frame while held); these act once.
+            bool used = true;
+            switch (press.key) {
+            case GLFW_KEY_ESCAPE:
+            case GLFW_KEY_F:
+                leaveFly();
+                break;
+            case GLFW_KEY_ENTER:
+            case GLFW_KEY_KP_ENTER:
+                if (ctrl) {
+                    writeFlyKeys();
+                }
+                break;
+            case GLFW_KEY_EQUAL:
+            case GLFW_KEY_KP_ADD:
+                fly.faster(1);
+                break;
+            case GLFW_KEY_MINUS:
+            case GLFW_KEY_KP_SUBTRACT:
+                fly.faster(-1);
+                break;
+            case GLFW_KEY_SPACE:
+                // Playing, the tracks drive the camera again.
+                leaveFly();
+                used = false;
+                break;
+            default:
+                used = !ctrl
+                    && (press.key == GLFW_KEY_W || press.key == GLFW_KEY_A || press.key == GLFW_KEY_S
+                        || press.key == GLFW_KEY_D || press.key == GLFW_KEY_Q || press.key == GLFW_KEY_E
+                        || press.key == GLFW_KEY_LEFT || press.key == GLFW_KEY_RIGHT || press.key == GLFW_KEY_UP
+                        || press.key == GLFW_KEY_DOWN);
+                break;
+            }
+            if (used) {
+                continue;
+            }
+        }
+        std::optional<double> goTo;
+        if (markerPanel->handleKey(press.key, press.mods, row, goTo)) {
+            if (goTo) {
+                transport->seekRow(*goTo);
+            }
+            continue;
+        }
         switch (press.key) {
+        case GLFW_KEY_F:
+            if (!ctrl) {
+                enterFly();
+            }
+            break;
+        case GLFW_KEY_LEFT_BRACKET:
+            setSpeed(std::min(slowdown * 2, 4), slowHeard);
+            break;
+        case GLFW_KEY_RIGHT_BRACKET:
+            setSpeed(std::max(slowdown / 2, 1), slowHeard);
+            break;
+        case GLFW_KEY_BACKSLASH:
+            setSpeed(slowdown, !slowHeard);
+            break;
         case GLFW_KEY_F1:
             uiShown = !uiShown;
             break;
@@ -722,6 +801,18 @@ void StudioApp::drawStatusBar()
         renderHeight,
         preview == PreviewSize::Full ? "full" : preview == PreviewSize::Half ? "half" : "quarter",
         looping && timeline->loopRange() ? " | loop" : "", editor->changedTracks().size());
+    if (slowdown > 1) {
+        ImGui::SameLine();
+        ImGui::TextColored({1.0f, 0.8f, 0.3f, 1.0f}, "| 1/%d speed%s", slowdown, slowHeard ? "" : ", muted");
+    }
+    if (fly.active()) {
+        ImGui::SameLine();
+        ImGui::TextColored({1.0f, 0.8f, 0.3f, 1.0f}, "| flying");
+    }
+    if (const Marker* section = markerPanel->markers().current(row)) {
+        ImGui::SameLine();
+        ImGui::Text("| %s", section->name.c_str());
+    }
     ImGui::End();
 }
 
@@ -750,6 +841,7 @@ void StudioApp::drawTimeline()
     ImGui::SetNextWindowSize({inspectorWidth, height - timelineHeight - statusHeight});
     ImGui::Begin("Key", nullptr, fixed);
     timeline->drawInspector(frame);
+    drawAuthoring();
     ImGui::Separator();
     ImGui::TextWrapped("Space play/pause, Left/Right a beat (Shift: a bar), Home start, L loop %s, "
                        "P preview size, Ctrl+S save, Ctrl+R render, F1/Tab hide the UI.",
@@ -903,6 +995,18 @@ void StudioApp::drawUi()
     ImGui::GetIO().MouseDoubleClickTime = static_cast<float>(std::max(0.5, fps > 0.0 ? 3.5 / fps : 0.5));
     ImGui::NewFrame();
     handleKeys();
+    if (fly.active()) {
+        // Over the picture (no panel wants the mouse): dragging turns the
+        // camera, the wheel sets its speed.
+        const ImGuiIO& io = ImGui::GetIO();
+        if (!io.WantCaptureMouse && ImGui::IsMouseDown(ImGuiMouseButton_Left)
+            && fly.look(io.MouseDelta.x, io.MouseDelta.y)) {
+            transport->keysChanged(true);
+        }
+        if (!io.WantCaptureMouse && io.MouseWheel != 0.0f) {
+            fly.faster(io.MouseWheel > 0.0f ? 1 : -1);
+        }
+    }
     if (uiShown) {
         drawStatusBar();
         drawTimeline();
@@ -952,6 +1056,26 @@ void StudioApp::writeStatus(long frame, bool idle)
             now.lanes.push_back({editor->trackName(track), rect.left, rect.top, rect.right, rect.bottom});
         }
     }
+    char line[256];
+    std::snprintf(line, sizeof line, "speed %g %s", 1.0 / slowdown, slowHeard ? "pitched" : "muted");
+    now.authoring.push_back(line);
+    now.authoring.push_back(std::string("fly ") + (fly.active() ? "1" : "0"));
+    if (const std::optional<FlyCamera::Pose> pose = fly.pose()) {
+        std::snprintf(line, sizeof line, "fly_pose %.6f %.6f %.6f %.6f %.6f %.6f", pose->x, pose->y, pose->z,
+            pose->xrot, pose->yrot, pose->zrot);
+        now.authoring.push_back(line);
+    }
+    for (const char* name : Demo::LogoScene::cameraPoseTracks()) {
+        if (const std::optional<std::size_t> track = editor->findTrack(name)) {
+            std::snprintf(line, sizeof line, "camera_track %s %.6f %zu", name, editor->valueAt(*track, now.row),
+                editor->keys(*track).size());
+            now.authoring.push_back(line);
+        }
+    }
+    for (const Marker& marker : markerPanel->markers().all()) {
+        now.authoring.push_back("marker " + std::to_string(marker.row) + " "
+            + (marker.kind == MarkerKind::Section ? "section " : "bookmark ") + marker.name);
+    }
     status.write(now, scene().passes(), picture);
 }
 
@@ -980,7 +1104,10 @@ int StudioApp::run()
     while (!window.shouldClose()) {
         // Nothing to do: sleep until input comes, or until the file watcher,
         // a render job's progress or a pending settle wants a look.
-        const double idle = framesToDraw > 0 || wantedSize ? 0.0 : std::min(transport->idleFor(), idleWakeSeconds);
+        // Flying with a key held, the camera moves every frame.
+        const bool flying = fly.active() && FlyMode::keysHeld(window.handle());
+        const double idle = framesToDraw > 0 || wantedSize || flying ? 0.0
+                                                                     : std::min(transport->idleFor(), idleWakeSeconds);
         if (idle > 0.0) {
             glfwWaitEventsTimeout(idle);
         } else {
@@ -1007,6 +1134,8 @@ int StudioApp::run()
         if (wantedSize && Clock::now() >= sizeSettles && seenWidth > 0 && seenHeight > 0) {
             choosePictureSize(false);
         }
+
+        flyFrame(dt);
 
         const std::optional<RowRange> loop = timeline->loopRange();
         transport->setLoop(looping && loop ? std::optional<LoopRows>(LoopRows {static_cast<double>(loop->from),
@@ -1053,7 +1182,137 @@ int StudioApp::run()
         ++frames;
         writeStatus(frames, false);
     }
+    try {
+        writeStudioView(viewFile, currentView());
+    } catch (const StudioError& error) {
+        note(std::string(error.what()) + " (the view is not kept for the next start)", true);
+    }
     return 0;
+}
+
+void StudioApp::enterFly()
+{
+    if (fly.active()) {
+        return;
+    }
+    // Flying frames a still: the music stops where it is.
+    transport->pause();
+    fly.enter(*editor, transport->row());
+    transport->keysChanged(true);
+    note("flying the camera: W/A/S/D, Q/E, arrows or drag the picture; Ctrl+Enter writes keys, F leaves");
+}
+
+void StudioApp::leaveFly()
+{
+    if (!fly.active()) {
+        return;
+    }
+    fly.leave();
+    // The tracks' camera again.
+    transport->keysChanged(true);
+}
+
+void StudioApp::writeFlyKeys()
+{
+    const int32_t row = static_cast<int32_t>(std::floor(std::max(0.0, transport->row()) + 1e-6));
+    note(fly.writeKeys(*editor, row));
+}
+
+void StudioApp::flyFrame(double dt)
+{
+    if (!fly.active()) {
+        return;
+    }
+    if (!transport->paused()) {
+        leaveFly();
+        return;
+    }
+    if (!recoveryOffer && !ImGui::GetIO().WantTextInput && fly.flyHeldKeys(session->window().handle(), dt)) {
+        transport->keysChanged(true);
+    }
+}
+
+void StudioApp::setSpeed(int by, bool heard)
+{
+    slowdown = by;
+    slowHeard = heard;
+    session->music().setSlowdown(slowdown, slowHeard);
+    transport->setSpeed(1.0 / slowdown);
+}
+
+void StudioApp::drawAuthoring()
+{
+    const double row = transport->row();
+    std::optional<double> goTo;
+    markerPanel->draw(row, goTo);
+    if (goTo) {
+        transport->seekRow(*goTo);
+    }
+    const FlyMode::Asked asked = fly.draw(*editor, row);
+    if (asked.enter) {
+        enterFly();
+    }
+    if (asked.write) {
+        writeFlyKeys();
+    }
+    if (asked.leave) {
+        leaveFly();
+    }
+    if (ImGui::CollapsingHeader("Speed", ImGuiTreeNodeFlags_DefaultOpen)) {
+        int chosen = slowdown;
+        ImGui::RadioButton("1/4", &chosen, 4);
+        ImGui::SameLine();
+        ImGui::RadioButton("1/2", &chosen, 2);
+        ImGui::SameLine();
+        ImGui::RadioButton("full  ([ ])", &chosen, 1);
+        bool muted = !slowHeard;
+        ImGui::SameLine();
+        ImGui::Checkbox("muted (\\)", &muted);
+        if (chosen != slowdown || muted == slowHeard) {
+            setSpeed(chosen, !muted);
+        }
+    }
+}
+
+void StudioApp::applyView(const StudioView& view, bool remembered)
+{
+    if (view.loop) {
+        timeline->setLoopRange(RowRange {view.loop->first, view.loop->second});
+    }
+    looping = view.looping;
+    timeline->setSnapToBeats(view.snapToBeats);
+    if (remembered) {
+        TimelinePanel::View shown;
+        shown.firstRow = view.firstRow.value_or(0.0);
+        shown.pixelsPerRow = view.pixelsPerRow.value_or(2.0);
+        shown.laneScroll = view.laneScroll;
+        shown.foldedGroups = view.foldedGroups;
+        timeline->setView(shown);
+    }
+    if (!options.previewGiven) {
+        preview = view.preview;
+    }
+    setSpeed(view.speed == 0.25 ? 4 : view.speed == 0.5 ? 2 : 1, view.pitched);
+}
+
+StudioView StudioApp::currentView()
+{
+    StudioView view;
+    view.cursorRow = std::max(0.0, transport->row());
+    if (const std::optional<RowRange> loop = timeline->loopRange()) {
+        view.loop = std::make_pair(loop->from, loop->to);
+    }
+    view.looping = looping;
+    const TimelinePanel::View shown = timeline->view();
+    view.firstRow = shown.firstRow;
+    view.pixelsPerRow = shown.pixelsPerRow;
+    view.laneScroll = shown.laneScroll;
+    view.foldedGroups = shown.foldedGroups;
+    view.snapToBeats = timeline->snapToBeats();
+    view.preview = preview;
+    view.speed = 1.0 / slowdown;
+    view.pitched = slowHeard;
+    return view;
 }
 
 } // namespace Studio

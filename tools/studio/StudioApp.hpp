@@ -17,6 +17,8 @@
 #pragma once
 
 #include "FileWatcher.hpp"
+#include "FlyMode.hpp"
+#include "MarkerPanel.hpp"
 #include "PassTimer.hpp"
 #include "PrerollPlan.hpp"
 #include "ProjectPaths.hpp"
@@ -24,6 +26,7 @@
 #include "RuntimeCopy.hpp"
 #include "StatusFile.hpp"
 #include "StudioOptions.hpp"
+#include "StudioView.hpp"
 #include "TimelinePanel.hpp"
 #include "Transport.hpp"
 
@@ -118,6 +121,17 @@ private:
     // The keys of these tracks changed (an edit, undo, a reload).
     void keysEdited(const std::vector<std::size_t>& tracks);
 
+    // Flying the camera, the markers, the playing speed and the view kept
+    // across runs.
+    void enterFly();
+    void leaveFly();
+    void writeFlyKeys();
+    void flyFrame(double dt);
+    void setSpeed(int slowdown, bool heard);
+    void drawAuthoring();
+    void applyView(const StudioView& view, bool remembered);
+    StudioView currentView();
+
     StudioOptions options;
     ProjectPaths paths;
     RuntimeCopy runtime;
@@ -167,6 +181,13 @@ private:
     bool inputSeen = true;
     // This frame's presses that are the timeline's edits, for its draw.
     std::vector<TimelineCommand> timelineCommands;
+
+    FlyMode fly;
+    std::unique_ptr<MarkerPanel> markerPanel;
+    // The tune's pace: 1, 2 or 4 times slower; heard (pitched down) or not.
+    int slowdown = 1;
+    bool slowHeard = true;
+    std::filesystem::path viewFile;
 };
 
 } // namespace Studio

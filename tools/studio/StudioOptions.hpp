@@ -21,6 +21,8 @@ struct StudioOptions {
     int width = 1280;
     int height = 720;
     PreviewSize preview = PreviewSize::Full;
+    // --preview was given: it wins over the size the last run left.
+    bool previewGiven = false;
     // Seconds of show rendered, unseen, before a new position is shown.
     double preroll = 1.0;
     // Frames per second of that pre-roll where it is sparsest, its far end;
