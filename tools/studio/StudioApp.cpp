@@ -999,7 +999,8 @@ void StudioApp::drawUi()
         // Over the picture (no panel wants the mouse): dragging turns the
         // camera, the wheel sets its speed.
         const ImGuiIO& io = ImGui::GetIO();
-        if (!io.WantCaptureMouse && ImGui::IsMouseDown(ImGuiMouseButton_Left)
+        // Not on the press's own frame: its delta is the way to the press.
+        if (!io.WantCaptureMouse && ImGui::IsMouseDown(ImGuiMouseButton_Left) && io.MouseDownDuration[0] > 0.0f
             && fly.look(io.MouseDelta.x, io.MouseDelta.y)) {
             transport->keysChanged(true);
         }
@@ -1067,7 +1068,7 @@ void StudioApp::writeStatus(long frame, bool idle)
     }
     for (const char* name : Demo::LogoScene::cameraPoseTracks()) {
         if (const std::optional<std::size_t> track = editor->findTrack(name)) {
-            std::snprintf(line, sizeof line, "camera_track %s %.6f %zu", name, editor->valueAt(*track, now.row),
+            std::snprintf(line, sizeof line, "camera_track %s %.6f %zu", name, editor->valueAt(*track, transport->row()),
                 editor->keys(*track).size());
             now.authoring.push_back(line);
         }
