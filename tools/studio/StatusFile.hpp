@@ -60,6 +60,11 @@ struct StudioStatus {
         float bottom = 0.0f;
     };
     std::vector<Lane> lanes;
+    std::optional<Lane> ruler; // track unused
+    // The timeline's rows along x: x = left + (row - firstRow) * pixelsPerRow.
+    double firstRow = 0.0;
+    double pixelsPerRow = 0.0;
+    float axisLeft = 0.0f;
     // The speed, fly mode and its pose, the camera tracks at the cursor and
     // the markers, a line each ("speed 0.5 pitched", "marker 768 section
     // drop 1", ...).

@@ -1,5 +1,6 @@
 #include "StudioApp.hpp"
 
+#include "KeysWatch.hpp"
 #include "ShaderErrors.hpp"
 #include "StudioError.hpp"
 #include "TimelineLayout.hpp"
@@ -39,8 +40,8 @@ namespace {
 constexpr float statusHeight = 30.0f;
 constexpr const char* windowTitle = "Kelmiraput Studio";
 // Paused and untouched, the studio looks this often at its files and a
-// render job's progress.
-constexpr double idleWakeSeconds = 0.1;
+// render job's progress: a saved file shows within about this much.
+constexpr double idleWakeSeconds = 0.05;
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
@@ -60,72 +61,6 @@ public:
 private:
     Tarnvel::MusicPlayer& player;
 };
-
-// A cheap fingerprint of each track's keys: a change means the picture is
-// stale.
-std::vector<uint64_t> keysSignatures(const Tarnvel::TrackEditor& editor)
-{
-    std::vector<uint64_t> signatures;
-    for (std::size_t track = 0; track < editor.trackCount(); ++track) {
-        uint64_t hash = 1469598103934665603ull;
-        auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
-        for (const Tarnvel::TrackKey& key : editor.keys(track)) {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &key.value, sizeof bits);
-            mix(static_cast<uint64_t>(key.row) << 32 | bits);
-            mix(static_cast<uint64_t>(key.type));
-        }
-        signatures.push_back(hash);
-    }
-    return signatures;
-}
-
-// Whether a change of these tracks changes what a frame leaves for the next:
-// only the tracks the pass into the window reads (and the end track, which
-// the scene never reads) leave it as it was.
-bool changesState(const Tarnvel::TrackEditor& editor, const std::vector<std::size_t>& tracks)
-{
-    const std::vector<const char*>& shownOnly = Demo::LogoScene::windowPassTracks();
-    for (std::size_t track : tracks) {
-        const std::string& name = editor.trackName(track);
-        const bool neutral = name == Demo::Show::endTrack
-            || std::any_of(shownOnly.begin(), shownOnly.end(), [&name](const char* shown) { return name == shown; });
-        if (!neutral) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The first row the show does not show: where the end track first reads
-// negative (or not a number), to a thousandth of a row; nothing when it
-// never does.
-std::optional<double> showEndRow(const Tarnvel::TrackEditor& editor)
-{
-    const std::optional<std::size_t> track = editor.findTrack(Demo::Show::endTrack);
-    if (!track || editor.keys(*track).empty()) {
-        return std::nullopt;
-    }
-    auto ended = [&](double row) { return !(editor.valueAt(*track, row) >= 0.0); };
-    const int32_t last = editor.keys(*track).back().row;
-    for (int32_t row = 0; row <= last + 1; ++row) {
-        if (!ended(row)) {
-            continue;
-        }
-        if (row == 0) {
-            return 0.0;
-        }
-        // Between two rows a ramp can cross zero: halve the gap.
-        double before = row - 1.0;
-        double after = row;
-        while (after - before > 1e-3) {
-            const double middle = (before + after) / 2.0;
-            (ended(middle) ? after : before) = middle;
-        }
-        return after;
-    }
-    return std::nullopt;
-}
 
 std::string barBeat(double row)
 {
@@ -1053,6 +988,11 @@ void StudioApp::writeStatus(long frame, bool idle)
         for (const auto& key : timeline->drawnSelectedKeys()) {
             now.selectedKeys.push_back({editor->trackName(key.ref.track), key.ref.row, key.x, key.y});
         }
+        const auto& ruler = timeline->drawnRuler();
+        now.ruler = StudioStatus::Lane {"", ruler.left, ruler.top, ruler.right, ruler.bottom};
+        now.firstRow = timeline->timeAxis().firstRow;
+        now.pixelsPerRow = timeline->timeAxis().pixelsPerRow;
+        now.axisLeft = timeline->timeAxis().left;
         for (const auto& [track, rect] : timeline->drawnLanes()) {
             now.lanes.push_back({editor->trackName(track), rect.left, rect.top, rect.right, rect.bottom});
         }
@@ -1082,7 +1022,7 @@ void StudioApp::writeStatus(long frame, bool idle)
 
 void StudioApp::keysEdited(const std::vector<std::size_t>& tracks)
 {
-    transport->keysChanged(changesState(*editor, tracks));
+    transport->keysChanged(changesFeedbackState(*editor, tracks));
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
@@ -1092,7 +1032,7 @@ int StudioApp::run()
 {
     Tarnvel::Window& window = session->window();
     double previous = glfwGetTime();
-    std::vector<uint64_t> signatures = keysSignatures(*editor);
+    KeysWatch keys(*editor);
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
@@ -1121,9 +1061,19 @@ int StudioApp::run()
         const double dt = now - previous;
         previous = now;
 
+        // The keys changed (an edit of the last frame, a track source
+        // reloaded now): the transport hears of it before it renders.
+        auto checkKeys = [&] {
+            const std::vector<std::size_t> edited = keys.changed();
+            if (!edited.empty()) {
+                keysEdited(edited);
+            }
+            return !edited.empty();
+        };
         const std::optional<Clock::time_point> changedBefore = lastFileChange;
         const long notesBefore = notesMade;
         handleFileChanges();
+        checkKeys();
 
         // A resized window is built at its new size once the resizing rests.
         if (window.framebufferWidth() != seenWidth || window.framebufferHeight() != seenHeight) {
@@ -1143,14 +1093,19 @@ int StudioApp::run()
                                                                         static_cast<double>(loop->to)})
                                            : std::nullopt);
         const Transport::Step step = transport->advance(dt);
+        // Pass times come in a frame or two after the frame they time: shown
+        // when they do, though nothing else changed.
+        bool timesCame = false;
         if (timer && transport->paused()) {
+            const std::vector<double> before = timer->milliseconds();
             timer->poll();
+            timesCame = timer->milliseconds() != before;
         }
 
         const bool rendering = renderJob && renderJob->state() == RenderJob::State::Running;
         if (inputSeen || lastFileChange != changedBefore || notesMade != notesBefore) {
             framesToDraw = std::max(framesToDraw, 3);
-        } else if (step.rendered || step.busy || rendering || transport->idleFor() == 0.0) {
+        } else if (step.rendered || step.busy || rendering || timesCame || transport->idleFor() == 0.0) {
             framesToDraw = std::max(framesToDraw, 1);
         }
         inputSeen = false;
@@ -1166,16 +1121,7 @@ int StudioApp::run()
         present();
         drawUi();
 
-        std::vector<uint64_t> nowSignatures = keysSignatures(*editor);
-        if (nowSignatures != signatures) {
-            std::vector<std::size_t> edited;
-            for (std::size_t track = 0; track < nowSignatures.size(); ++track) {
-                if (track >= signatures.size() || nowSignatures[track] != signatures[track]) {
-                    edited.push_back(track);
-                }
-            }
-            signatures = std::move(nowSignatures);
-            keysEdited(edited);
+        if (checkKeys()) {
             framesToDraw = std::max(framesToDraw, 1);
         }
 

@@ -332,6 +332,7 @@ void TimelinePanel::drawRuler(float x, float y, float width, float height, doubl
     draw->AddText({x + 8.0f, y + 8.0f}, IM_COL32(255, 230, 120, 255), text);
 
     scrubStrip("##ruler", y, height, actions);
+    rulerDrawn = {x, y, x + width, y + height};
 
     float right = axis.left + timeWidth;
     draw->PushClipRect({axis.left, y}, {right, y + height}, true);

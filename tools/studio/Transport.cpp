@@ -14,6 +14,9 @@ double steadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Rows before the show's end where playing stops when it overran it.
+constexpr double endMargin = 0.01;
+
 } // namespace
 
 double stepOnGrid(double row, double unit, int direction)
@@ -240,19 +243,25 @@ void Transport::playFrame(double dt, Step& step)
             return;
         }
     }
-    const std::optional<double> limit = end;
     // Slowed down, the music runs that much slower than the window's clock:
     // so does the scene's.
     const double sceneStep = std::min(dt, settings.longestStep) * pace;
-    if (limit && nextRow >= *limit) {
+    if (end && nextRow >= *end) {
         music.pause();
         current = State::Paused;
-        // Past the end already (a seek there): nothing of it is shown.
-        if (at * settings.rowsPerSecond < *limit) {
-            picture.renderShown(sceneStep);
-            pictureStale = false;
-            step.rendered = true;
+        const bool overran = at * settings.rowsPerSecond >= *end;
+        if (overran && !playedLast) {
+            // Played from beyond the end (a seek there): it stays as it is.
+            return;
         }
+        if (overran) {
+            // A frame slower than the ones before let the music run past the
+            // end: it stops on the show's last moment instead.
+            music.seek((*end - endMargin) / settings.rowsPerSecond);
+        }
+        picture.renderShown(sceneStep);
+        pictureStale = false;
+        step.rendered = true;
         return;
     }
     picture.renderShown(sceneStep);

@@ -348,6 +348,24 @@ TEST_F(TransportTest, SlowedDownTheSceneStepsAtTheMusicsPaceAndWrapsAtTheLoopsEn
     EXPECT_GT(lastRow, 264.0 - 0.6 * 2) << "wrapped a frame early: the next frame's step taken at full speed";
 }
 
+// One frame much slower than those before it lets the music run past the
+// end before the transport can look: it stops on the show's last moment.
+TEST_F(TransportTest, AFrameSlowerThanThoseBeforeItStopsOnTheShowsLastMoment)
+{
+    transport.setEnd(300.0);
+    transport.seekRow(290.0);
+    finishPreroll();
+    play(5, 0.05); // to row 296
+    picture.frameCost = 0.3; // the next frame ends past row 300
+    play(3, 0.35);
+    EXPECT_TRUE(transport.paused());
+    EXPECT_LT(music.at * 24.0, 300.0);
+    EXPECT_GT(music.at * 24.0, 299.9);
+    ASSERT_FALSE(picture.frames.empty());
+    EXPECT_TRUE(picture.frames.back().shown);
+    EXPECT_DOUBLE_EQ(picture.frames.back().at, music.at) << "the last moment is what the picture shows";
+}
+
 TEST(TransportGrid, LeftAndRightLandOnTheGrid)
 {
     struct Case {
