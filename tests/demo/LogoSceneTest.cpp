@@ -409,6 +409,18 @@ TEST_F(LogoSceneTest, AnOverriddenCameraStandsWhereTracksWithItsValuesWouldPutIt
     EXPECT_NEAR(moved[14], 0.0f, 1e-5);
 }
 
+// Every input is bound on its unit each frame, most of them where the frame
+// before left them: that is no misuse and fills no log.
+TEST_F(LogoSceneTest, FramesAfterTheFirstLogNothing)
+{
+    frameAt(0);
+    TestSupport::CapturedOutput out;
+    for (size_t i = 0; i < kCaseRows.size(); ++i) {
+        frameAt(i);
+    }
+    EXPECT_TRUE(out.lines().empty()) << out.text();
+}
+
 TEST_F(LogoSceneTest, StateFramebuffersAlternateAndTheWindowIsBoundAfterRender)
 {
     frameAt(0);

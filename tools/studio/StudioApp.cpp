@@ -101,6 +101,8 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     show.window.height = options.height;
     show.window.title = windowTitle;
     show.window.resizable = true;
+    // The picture is drawn into its own target and shown by present().
+    show.window.scalesPicture = false;
     show.dataRoot = Tarnvel::DataRoot(paths.runtimeData.string());
     show.tune = Tarnvel::MusicClock::Live;
     session = std::make_unique<Demo::ShowSession>(show);
@@ -205,10 +207,7 @@ void StudioApp::touched(GLFWwindow* window)
 StudioApp::~StudioApp()
 {
     renderJob.reset();
-    if (!renderFolder.empty()) {
-        std::error_code error;
-        fs::remove_all(renderFolder, error);
-    }
+    renderFolder.reset();
     timer.reset();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
@@ -494,28 +493,6 @@ void StudioApp::save()
     }
 }
 
-fs::path StudioApp::prepareRenderFolder()
-{
-    const fs::path folder = fs::temp_directory_path() / ("kelmiraput-studio-render-" + std::to_string(::getpid()));
-    std::error_code error;
-    fs::remove_all(folder, error);
-    fs::create_directories(folder / "data" / "science");
-    fs::create_directories(folder / "sources");
-    for (const auto& entry : fs::directory_iterator(paths.runtimeData)) {
-        if (entry.path().filename() != "science") {
-            fs::create_symlink(entry.path(), folder / "data" / entry.path().filename());
-        }
-    }
-    // The tracks as they are in the studio now, saved or not.
-    for (std::size_t track = 0; track < editor->trackCount(); ++track) {
-        const std::string& name = editor->trackName(track);
-        const fs::path source = folder / "sources" / (name + ".txt");
-        std::ofstream(source) << Tarnvel::formatTrackText(editor->text(track));
-        Tarnvel::compileTrackSource(source.string(), (folder / "data" / "science" / ("sync_" + name + ".track")).string());
-    }
-    return folder;
-}
-
 void StudioApp::startRender()
 {
     if (renderJob && renderJob->state() == RenderJob::State::Running) {
@@ -524,13 +501,14 @@ void StudioApp::startRender()
     }
     try {
         renderJob.reset();
+        renderFolder.reset();
         RenderRequest request;
         request.captureTool = paths.binDir / "kelmiraput-capture";
         if (!fs::exists(request.captureTool)) {
             throw StudioError("no " + request.captureTool.string() + ": build kelmiraput-capture first");
         }
-        renderFolder = prepareRenderFolder();
-        request.workDir = renderFolder;
+        renderFolder = std::make_unique<RenderFolder>(paths.runtimeData, RenderFolder::tracksOf(*editor));
+        request.workDir = renderFolder->path();
         request.out = options.renderOut.empty() ? paths.renderOut
                                                 : fs::absolute(options.renderOut);
         request.width = 1280;

@@ -22,6 +22,7 @@
 #include "PassTimer.hpp"
 #include "PrerollPlan.hpp"
 #include "ProjectPaths.hpp"
+#include "RenderFolder.hpp"
 #include "RenderJob.hpp"
 #include "RuntimeCopy.hpp"
 #include "StatusFile.hpp"
@@ -103,7 +104,6 @@ private:
     void reloadTrackSource(const std::filesystem::path& file);
     void save();
     void startRender();
-    std::filesystem::path prepareRenderFolder();
 
     // UI.
     void handleKeys();
@@ -144,8 +144,9 @@ private:
     std::unique_ptr<TransportMusic> music;
     std::unique_ptr<Transport> transport;
     StatusFile status;
+    // The folder outlives the job that runs in it.
+    std::unique_ptr<RenderFolder> renderFolder;
     std::unique_ptr<RenderJob> renderJob;
-    std::filesystem::path renderFolder;
 
     // The settled picture, and the cold frames of a scrub apart from it.
     Tarnvel::Fbo* picture = nullptr;
