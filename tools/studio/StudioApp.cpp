@@ -85,10 +85,12 @@ extern "C" void askToStop(int)
 StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& projectPaths)
     : options(studioOptions)
     , paths(projectPaths)
+    , lock(paths.runtimeData)
     , runtime(paths)
-    , files(paths.trackSources.string(), runtime.trackBase(), paths.recovery.string())
+    , files(paths.trackSources.string(), runtime.trackBase())
     , status(studioOptions.statusFile)
     , preview(studioOptions.preview)
+    , recovery(paths.recovery)
 {
     for (const std::string& failure : runtime.syncAll()) {
         note(failure, true);
@@ -162,14 +164,10 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
         }
     }
 
-    try {
-        recoveryOffer = files.readRecovery();
-    } catch (const Tarnvel::TrackError& error) {
-        note(std::string(error.what()) + " (left where it is)", true);
+    for (const auto& [text, error] : recovery.start(*editor)) {
+        note(text, error);
     }
-    if (!recoveryOffer) {
-        files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });
-    }
+    recovery.keepAfterEveryStep(*editor, [this](const std::string& message) { note(message, true); });
     markerPanel = std::make_unique<MarkerPanel>((paths.trackSources / "markers.list").string(),
         "content/tracks/markers.list", [this](const std::string& text, bool error) { note(text, error); });
     timeline->setMarkers(&markerPanel->markers());
@@ -468,12 +466,19 @@ void StudioApp::reloadTrackSource(const fs::path& file)
         return;
     }
     try {
-        Tarnvel::TrackText text = Tarnvel::readTrackTextFile(file.string());
-        if (!(text == editor->text(*track))) {
-            const bool hadEdits = editor->isChanged(*track);
-            editor->replaceTracks({{*track, text}}, true);
-            note("reloaded content/tracks/" + name + ".txt"
-                + (hadEdits ? " (it replaced unsaved edits of that track: Ctrl+Z brings them back)" : ""));
+        switch (files.reloadSource(*editor, *track)) {
+        case Tarnvel::SourceReload::Unchanged:
+            // The studio's own save, or a touch: nothing new to compile.
+            return;
+        case Tarnvel::SourceReload::SameKeys:
+            break;
+        case Tarnvel::SourceReload::Replaced:
+            note("reloaded content/tracks/" + name + ".txt");
+            break;
+        case Tarnvel::SourceReload::ReplacedEdits:
+            note("reloaded content/tracks/" + name
+                + ".txt (it replaced unsaved edits of that track: Ctrl+Z brings them back)");
+            break;
         }
         runtime.compileTrack(name);
     } catch (const std::exception& error) {
@@ -484,7 +489,12 @@ void StudioApp::reloadTrackSource(const fs::path& file)
 void StudioApp::save()
 {
     const std::size_t count = editor->changedTracks().size();
-    const std::vector<std::string> failures = files.save(*editor);
+    std::vector<std::string> failures = files.save(*editor);
+    try {
+        recovery.keepCurrent(*editor);
+    } catch (const StudioError& error) {
+        failures.push_back(error.what());
+    }
     for (const std::string& failure : failures) {
         note(failure, true);
     }
@@ -543,13 +553,13 @@ void StudioApp::handleKeys()
     presses.swap(keyPresses);
     timelineCommands.clear();
     const ImGuiIO& io = ImGui::GetIO();
-    if (recoveryOffer) {
-        // Enter applies the recovered edits, Escape discards them.
+    if (recovery.state() == Recovery::State::Offered) {
+        // Enter applies the recovered edits, Escape puts them off.
         for (const KeyPress& press : presses) {
             if (press.key == GLFW_KEY_ENTER || press.key == GLFW_KEY_KP_ENTER) {
-                recoveryChoice = RecoveryChoice::Apply;
+                recoveryEnter = true;
             } else if (press.key == GLFW_KEY_ESCAPE) {
-                recoveryChoice = RecoveryChoice::Discard;
+                recoveryEscape = true;
             }
         }
         return;
@@ -741,7 +751,7 @@ void StudioApp::drawTimeline()
 
     TimelineFrame frame;
     frame.currentRow = transport->row();
-    frame.shortcuts = !recoveryOffer;
+    frame.shortcuts = recovery.state() != Recovery::State::Offered;
     frame.commands = timelineCommands;
 
     ImGui::SetNextWindowPos({0.0f, height - timelineHeight});
@@ -832,50 +842,11 @@ void StudioApp::drawRenderJob()
 
 void StudioApp::drawRecoveryOffer()
 {
-    if (!recoveryOffer) {
-        return;
+    for (const auto& [text, error] : recoveryPanel.draw(recovery, *editor, recoveryEnter, recoveryEscape)) {
+        note(text, error);
     }
-    ImGui::OpenPopup("Unsaved edits");
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.4f}, ImGuiCond_Always, {0.5f, 0.5f});
-    if (!ImGui::BeginPopupModal("Unsaved edits", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        return;
-    }
-    ImGui::Text("The last session ended with unsaved edits of %zu track(s):", recoveryOffer->size());
-    std::string names;
-    for (const auto& [name, text] : *recoveryOffer) {
-        names += (names.empty() ? "" : ", ") + name;
-    }
-    ImGui::TextWrapped("%s", names.c_str());
-    bool decided = false;
-    ImGui::TextUnformatted("Enter applies them, Escape discards them.");
-    if (ImGui::Button("Apply them") || recoveryChoice == RecoveryChoice::Apply) {
-        try {
-            Tarnvel::TrackFiles::applyRecovery(*editor, *recoveryOffer);
-            note("applied the recovered edits (unsaved: Ctrl+S saves them)");
-        } catch (const Tarnvel::TrackError& error) {
-            note(error.what(), true);
-        }
-        decided = true;
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Discard them") || recoveryChoice == RecoveryChoice::Discard) {
-        files.discardRecovery();
-        note("discarded the recovered edits");
-        decided = true;
-    }
-    recoveryChoice = RecoveryChoice::None;
-    if (decided) {
-        recoveryOffer.reset();
-        files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });
-        try {
-            files.writeRecovery(*editor);
-        } catch (const Tarnvel::TrackError& error) {
-            note(error.what(), true);
-        }
-        ImGui::CloseCurrentPopup();
-    }
-    ImGui::EndPopup();
+    recoveryEnter = false;
+    recoveryEscape = false;
 }
 
 void StudioApp::drawSeekingState()
@@ -954,7 +925,7 @@ void StudioApp::writeStatus(long frame, bool idle)
     now.renderHeight = renderHeight;
     now.ui = uiShown;
     now.unsaved = editor->changedTracks().size();
-    now.recoveryOffer = recoveryOffer.has_value();
+    now.recoveryOffer = recovery.state() == Recovery::State::Offered;
     now.shaderErrors = &shaderErrors;
     if (renderJob) {
         static const char* states[] = {"running", "done", "failed", "cancelled"};
@@ -1152,7 +1123,7 @@ void StudioApp::flyFrame(double dt)
         leaveFly();
         return;
     }
-    if (!recoveryOffer && !ImGui::GetIO().WantTextInput && fly.flyHeldKeys(session->window().handle(), dt)) {
+    if (recovery.state() != Recovery::State::Offered && !ImGui::GetIO().WantTextInput && fly.flyHeldKeys(session->window().handle(), dt)) {
         transport->keysChanged(true);
     }
 }

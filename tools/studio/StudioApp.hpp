@@ -11,9 +11,10 @@
 // Who owns what: the Transport the position (play, pause, seek and its
 // pre-roll, scrub, settle, loop); the StatusFile the --status file; the
 // TimelinePanel the timeline's view; the editor the keys. This class holds
-// the window, the scene's lifetime and the picture, and dispatches keys; its
-// file reloads, recovery offer and render job are each in functions of
-// their own below.
+// the window, the scene's lifetime and the picture, and dispatches keys; the
+// ProjectLock keeps a second studio off its runtime folder; Recovery owns the
+// recovery file and RecoveryPanel its dialog; its file reloads and render job
+// are each in functions of their own below.
 #pragma once
 
 #include "FileWatcher.hpp"
@@ -21,7 +22,10 @@
 #include "MarkerPanel.hpp"
 #include "PassTimer.hpp"
 #include "PrerollPlan.hpp"
+#include "ProjectLock.hpp"
 #include "ProjectPaths.hpp"
+#include "Recovery.hpp"
+#include "RecoveryPanel.hpp"
 #include "RenderFolder.hpp"
 #include "RenderJob.hpp"
 #include "RuntimeCopy.hpp"
@@ -134,6 +138,8 @@ private:
 
     StudioOptions options;
     ProjectPaths paths;
+    // Taken before the runtime copy or the recovery file is touched.
+    ProjectLock lock;
     RuntimeCopy runtime;
     std::unique_ptr<Demo::ShowSession> session;
     Tarnvel::TrackFiles files;
@@ -168,9 +174,11 @@ private:
     std::optional<Clock::time_point> lastFileChange;
     double lastReloadMs = 0.0;
 
-    std::optional<Tarnvel::TrackRecovery> recoveryOffer;
-    enum class RecoveryChoice { None, Apply, Discard };
-    RecoveryChoice recoveryChoice = RecoveryChoice::None;
+    Recovery recovery;
+    RecoveryPanel recoveryPanel;
+    // Enter and Escape pressed while the recovery offer is open.
+    bool recoveryEnter = false;
+    bool recoveryEscape = false;
     std::map<std::string, std::string> shaderErrors; // by project path of the file
     std::deque<Note> notes;
     long notesMade = 0;

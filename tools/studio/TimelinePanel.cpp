@@ -1033,6 +1033,13 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
             if (ImGui::Combo("Type", &type, typeNames, 4)) {
                 editor.setSelectedType(static_cast<SyncKeyType>(type));
             }
+            // The comment above the key in its source: why the key is there.
+            const std::string note = Tarnvel::noteText(key->note);
+            if (!note.empty()) {
+                ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.85f, 0.8f, 0.55f, 1.0f));
+                ImGui::TextWrapped("Note: %s", note.c_str());
+                ImGui::PopStyleColor();
+            }
         }
     } else {
         std::set<std::size_t> tracks;

@@ -232,8 +232,11 @@ echo "exit $code"
 [ $code -eq 0 ] || exit 1
 
 # Unsaved edits of a session that died are offered at the next start; Enter
-# applies them (unsaved, and in the scene), and they stay recoverable.
-printf 'kelmiraput studio recovery 1\ntrack logoConst 1\n0 0.25 hold\nend 1\n' > "$work/studio-recovery.txt"
+# applies them (unsaved, and in the scene), and they stay recoverable. They
+# began from the source as the session above saved it, so they apply whole.
+src=$project/content/tracks/logoConst.txt
+{ printf 'kelmiraput studio recovery 2\ntrack logoConst 1 %d\n0 0.25 hold\n' "$(wc -l < "$src")"; cat "$src"; echo 'end 1'; } \
+    > "$work/studio-recovery.txt"
 SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$project" --runtime-data "$work/runtime" \
     --size 960x600 --preview quarter --status-file "$status" > "$work/log2" 2>&1 &
 pid=$!
