@@ -1095,6 +1095,7 @@ void StudioApp::applyView(const StudioView& view, bool remembered)
     if (!options.previewGiven) {
         preview = view.preview;
     }
+    layout.choose(view.timelineHeight, view.inspectorWidth);
     setSpeed(view.speed == 0.25 ? 4 : view.speed == 0.5 ? 2 : 1, view.pitched);
 }
 
@@ -1113,6 +1114,8 @@ StudioView StudioApp::currentView()
     view.foldedGroups = shown.foldedGroups;
     view.snapToBeats = timeline->snapToBeats();
     view.preview = preview;
+    view.timelineHeight = layout.chosenTimeline();
+    view.inspectorWidth = layout.chosenInspector();
     view.speed = 1.0 / slowdown;
     view.pitched = slowHeard;
     return view;
