@@ -3,8 +3,8 @@
 # through its --status-file: F flies the camera from the tracks' pose, W held
 # moves it, Ctrl+Enter writes the pose as keys on the camera tracks at the
 # cursor row, and one Ctrl+Z takes all of them back; M adds a bookmark, which
-# is in the project's markers file and, like the cursor row, still there
-# after a restart, where '.' steps onto it; a damaged view file is reported
+# is in the project's markers file and, like the cursor row and the
+# timeline's zoom, still there after a restart, where '.' steps onto it; a damaged view file is reported
 # and the studio starts with the default view. Works on a copy of the
 # project and a runtime folder of its own.
 set -u
@@ -87,14 +87,27 @@ echo "written and undone in one step: $(tracks)"
 xdotool key m
 until_ok 30 sh -c "grep -q '^marker 300 bookmark bookmark 1\$' '$status'" || fail "M added no bookmark at row 300"
 grep -q '^300 bookmark bookmark 1$' "$project/content/tracks/markers.list" || fail "the bookmark is not in the markers file"
+# Ctrl+wheel over the lanes zooms the timeline; the zoom is kept too.
+zoom() { awk '$1 == "axis" { print $3 }' "$status"; }
+zoom0=$(zoom)
+lane=$(awk '$1 == "lane" { print int($3 + 300), int(($4 + $6) / 2); exit }' "$status")
+[ -n "$lane" ] || fail "no lanes on screen"
+xdotool mousemove --window "$win" $lane keydown ctrl click 4 click 4 keyup ctrl
+zoomed() { [ -n "$(zoom)" ] && [ "$(zoom)" != "$zoom0" ]; }
+until_ok 30 zoomed || fail "Ctrl+wheel did not zoom the timeline"
+sleep 0.5
+zoom1=$(zoom)
 xdotool key ctrl+q
 wait $pid || fail "the studio did not end cleanly"
 
-# The next start opens where this one was left, with the bookmark; Home,
+# The next start opens where this one was left (the cursor row, the zoom),
+# with the bookmark; Home,
 # then '.' twice: the section at 256, then the bookmark.
 start
 until_ok 120 settled_at 300 || fail "the restarted studio is not at row 300 (row $(field row))"
 grep -q '^marker 300 bookmark bookmark 1$' "$status" || fail "the bookmark did not survive the restart"
+kept() { [ "$(zoom)" = "$zoom1" ]; }
+until_ok 30 kept || fail "the zoom was $zoom1 and is $(zoom) after the restart"
 focus
 xdotool key Home
 until_ok 60 settled_at 0 || fail "Home did not go to row 0"
@@ -102,7 +115,7 @@ xdotool key period
 until_ok 60 settled_at 256 || fail "'.' did not go to the next marker (row 256)"
 xdotool key period
 until_ok 60 settled_at 300 || fail "'.' did not go to the bookmark (row 300)"
-echo "after a restart: at row 300 with the bookmark; '.' steps 0 -> 256 -> 300"
+echo "after a restart: at row 300, zoom $zoom1 (from $zoom0), with the bookmark; '.' steps 0 -> 256 -> 300"
 xdotool key ctrl+q
 wait $pid || fail "the studio did not end cleanly"
 
