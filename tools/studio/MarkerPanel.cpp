@@ -22,13 +22,27 @@ int32_t wholeRow(double row)
 } // namespace
 
 MarkerPanel::MarkerPanel(const std::string& path, const std::string& shownAs, Say sayTo)
-    : file(path, shownAs)
+    : filePath(path)
+    , file(path, shownAs)
     , say(std::move(sayTo))
 {
     list = file.read();
     for (const std::string& error : file.errors()) {
         say(error + " (the line is skipped)", true);
     }
+}
+
+void MarkerPanel::fileChanged()
+{
+    const Markers read = file.read();
+    if (read.all() == list.all() && file.errors().empty()) {
+        return;
+    }
+    list = read;
+    for (const std::string& error : file.errors()) {
+        say(error + " (the line is skipped)", true);
+    }
+    say("read the markers again: " + std::to_string(list.all().size()) + " marker(s)", false);
 }
 
 void MarkerPanel::store()

@@ -2,7 +2,8 @@
 // markers file read at start-up and written after every change, the keys
 // that add, rename, remove and jump to them, and the Markers section of the
 // Key panel listing them (click one to go there). The ruler draws them (see
-// TimelinePanel::setMarkers). The studio holds one for its run.
+// TimelinePanel::setMarkers). The file saved by another editor is read again.
+// The studio holds one for its run.
 //
 // Keys: M adds a bookmark at the cursor row, Shift+M a section; Ctrl+M
 // renames the marker at or before the cursor, Ctrl+Shift+M removes it;
@@ -26,6 +27,10 @@ public:
     MarkerPanel(const std::string& file, const std::string& shownAs, Say say);
 
     const Markers& markers() const { return list; }
+    // The file changed on disk (an editor saved it): read again, unless it
+    // holds what the studio last wrote.
+    void fileChanged();
+    const std::string& path() const { return filePath; }
 
     // A key press (GLFW key and modifiers) at the cursor row: true when it
     // was one of the panel's. A jump sets goTo.
@@ -40,6 +45,7 @@ private:
     void remove(double row);
     void store();
 
+    std::string filePath;
     MarkersFile file;
     Markers list;
     Say say;

@@ -349,6 +349,9 @@ void StudioApp::present()
 void StudioApp::handleFileChanges()
 {
     const std::vector<fs::path> changed = watcher->changed();
+    if (std::find(changed.begin(), changed.end(), fs::path(markerPanel->path())) != changed.end()) {
+        markerPanel->fileChanged();
+    }
     // Each file reloads on its own (a picture, a cloud, a program, a track),
     // at the same music position: nothing else is built again.
     const bool reloaded = reloads->handle(changed);

@@ -115,6 +115,9 @@ xdotool key period
 until_ok 60 settled_at 256 || fail "'.' did not go to the next marker (row 256)"
 xdotool key period
 until_ok 60 settled_at 300 || fail "'.' did not go to the bookmark (row 300)"
+# The markers file saved by another editor is read again.
+echo "400 bookmark from an editor" >> "$project/content/tracks/markers.list"
+until_ok 30 sh -c "grep -q '^marker 400 bookmark from an editor\$' '$status'" || fail "the markers file saved outside was not read again"
 echo "after a restart: at row 300, zoom $zoom1 (from $zoom0), with the bookmark; '.' steps 0 -> 256 -> 300"
 xdotool key ctrl+q
 wait $pid || fail "the studio did not end cleanly"
