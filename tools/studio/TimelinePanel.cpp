@@ -362,31 +362,37 @@ void TimelinePanel::drawRuler(float x, float y, float width, float height, doubl
                 rowLabel(static_cast<int32_t>(r)).c_str());
         }
     }
-    if (markers) {
-        // Sections in green, the author's bookmarks in violet; the name
-        // beside the flag, as far as the next marker leaves room.
-        const std::vector<Marker>& all = markers->all();
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const float markX = axis.rowToX(all[i].row);
-            if (markX > right) {
-                break;
-            }
-            const float nextX = i + 1 < all.size() ? axis.rowToX(all[i + 1].row) : right;
-            if (nextX < axis.left) {
-                continue;
-            }
-            const ImU32 colour = all[i].kind == MarkerKind::Section ? IM_COL32(120, 230, 140, 255)
-                                                                    : IM_COL32(200, 150, 255, 255);
-            draw->AddLine({markX, y}, {markX, y + height}, colour, 2.0f);
-            draw->AddTriangleFilled({markX, y + height - 12.0f}, {markX + 8.0f, y + height - 8.0f},
-                {markX, y + height - 4.0f}, colour);
-            draw->PushClipRect({markX, y}, {std::min(nextX, right) - 2.0f, y + height}, true);
-            draw->AddText({markX + 10.0f, y + height - 16.0f}, colour, all[i].name.c_str());
-            draw->PopClipRect();
-        }
-    }
+    drawMarkers(draw, y, height, right);
     drawCursorAndLoop(draw, y, y + height, currentRow);
     draw->PopClipRect();
+}
+
+void TimelinePanel::drawMarkers(ImDrawList* draw, float y, float height, float right) const
+{
+    if (!markers) {
+        return;
+    }
+    // Sections in green, the author's bookmarks in violet; the name beside
+    // the flag, as far as the next marker leaves room.
+    const std::vector<Marker>& all = markers->all();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const float markX = axis.rowToX(all[i].row);
+        if (markX > right) {
+            break;
+        }
+        const float nextX = i + 1 < all.size() ? axis.rowToX(all[i + 1].row) : right;
+        if (nextX < axis.left) {
+            continue;
+        }
+        const ImU32 colour = all[i].kind == MarkerKind::Section ? IM_COL32(120, 230, 140, 255)
+                                                                : IM_COL32(200, 150, 255, 255);
+        draw->AddLine({markX, y}, {markX, y + height}, colour, 2.0f);
+        draw->AddTriangleFilled({markX, y + height - 12.0f}, {markX + 8.0f, y + height - 8.0f},
+            {markX, y + height - 4.0f}, colour);
+        draw->PushClipRect({markX, y}, {std::min(nextX, right) - 2.0f, y + height}, true);
+        draw->AddText({markX + 10.0f, y + height - 16.0f}, colour, all[i].name.c_str());
+        draw->PopClipRect();
+    }
 }
 
 void TimelinePanel::drawCursorAndLoop(ImDrawList* draw, float top, float bottom, double currentRow) const
@@ -801,29 +807,6 @@ void TimelinePanel::drawWaveform(float x, float y, float width, float height, do
         if (r % rowsPerBar == 0) {
             float lineX = axis.rowToX(static_cast<double>(r));
             draw->AddLine({lineX, y}, {lineX, y + height}, IM_COL32(255, 255, 255, 40));
-        }
-    }
-    if (markers) {
-        // Sections in green, the author's bookmarks in violet; the name
-        // beside the flag, as far as the next marker leaves room.
-        const std::vector<Marker>& all = markers->all();
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const float markX = axis.rowToX(all[i].row);
-            if (markX > right) {
-                break;
-            }
-            const float nextX = i + 1 < all.size() ? axis.rowToX(all[i + 1].row) : right;
-            if (nextX < axis.left) {
-                continue;
-            }
-            const ImU32 colour = all[i].kind == MarkerKind::Section ? IM_COL32(120, 230, 140, 255)
-                                                                    : IM_COL32(200, 150, 255, 255);
-            draw->AddLine({markX, y}, {markX, y + height}, colour, 2.0f);
-            draw->AddTriangleFilled({markX, y + height - 12.0f}, {markX + 8.0f, y + height - 8.0f},
-                {markX, y + height - 4.0f}, colour);
-            draw->PushClipRect({markX, y}, {std::min(nextX, right) - 2.0f, y + height}, true);
-            draw->AddText({markX + 10.0f, y + height - 16.0f}, colour, all[i].name.c_str());
-            draw->PopClipRect();
         }
     }
     drawCursorAndLoop(draw, y, y + height, currentRow);

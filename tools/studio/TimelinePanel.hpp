@@ -186,6 +186,7 @@ private:
     void drawLane(ImDrawList* draw, std::size_t track, float x, float top, float width, bool odd);
     void drawWaveform(float x, float y, float width, float height, double currentRow, TimelineActions& actions);
     void drawScrollbar(float x, float y, float width, float height);
+    void drawMarkers(ImDrawList* draw, float y, float height, float right) const;
     void drawCursorAndLoop(ImDrawList* draw, float top, float bottom, double currentRow) const;
 
     void pressInLanes(const std::vector<Row>& rows, float contentTop);
