@@ -962,14 +962,19 @@ int StudioApp::run()
         }
 
         const bool rendering = renderJob && renderJob->state() == RenderJob::State::Running;
+        const bool inputNow = inputSeen;
         if (inputSeen || lastFileChange != changedBefore || notesMade != notesBefore) {
             framesToDraw = std::max(framesToDraw, 3);
-        } else if (step.rendered || step.busy || rendering || timesCame || transport->idleFor() == 0.0) {
+        } else if (step.rendered || rendering || timesCame || (transport->idleFor() == 0.0 && !step.busy)) {
             framesToDraw = std::max(framesToDraw, 1);
         }
         inputSeen = false;
-        if (framesToDraw == 0) {
-            writeStatus(frames, true);
+        // A pre-roll's slices follow each other without drawing the window
+        // in between (it shows the settled picture, marked "seeking", drawn
+        // when the seek began); input between two slices is drawn at once,
+        // the frames ImGui settles over after it once the pre-roll is done.
+        if (framesToDraw == 0 || (transport->prerolling() && !inputNow && !step.rendered)) {
+            writeStatus(frames, !transport->prerolling());
             continue;
         }
         --framesToDraw;

@@ -80,6 +80,10 @@ double Transport::row()
 
 void Transport::togglePlay()
 {
+    if (held) {
+        playAfterScrub = !playAfterScrub;
+        return;
+    }
     switch (current) {
     case State::Prerolling:
         resumeAfter = !resumeAfter;
@@ -134,35 +138,52 @@ void Transport::startPreroll(double seconds, bool withPreroll, bool resume)
 
 void Transport::scrubTo(double row)
 {
-    if (current != State::Scrubbing) {
-        // A press alone (a click) sketches nothing: the settled picture stays
-        // until the pre-roll after the release has the new one.
+    if (!held) {
+        // A press: the pre-roll to where it landed starts at once (a click's
+        // release finds it under way, or done), the settled picture staying
+        // until it is done. Only moving while held makes it a scrub.
         playAfterScrub = !paused();
-        current = State::Scrubbing;
         scrubPressRow = row;
         sketched = false;
-    } else if (row != scrubPressRow || sketched) {
-        sketchStale = true;
+        held = true;
+        startPreroll(row / settings.rowsPerSecond, true, false);
+        return;
     }
+    if (current != State::Scrubbing && row == scrubPressRow) {
+        return;
+    }
+    current = State::Scrubbing;
+    sketchStale = true;
     music.pause();
     music.seek(row / settings.rowsPerSecond);
 }
 
 void Transport::endScrub()
 {
-    if (current != State::Scrubbing) {
+    if (!held) {
         return;
     }
+    held = false;
     sketched = false;
     sketchStale = false;
-    seekSeconds(music.seconds());
+    if (current == State::Scrubbing) {
+        // Let go where the drag ended: it plays on from there, if it played.
+        startPreroll(music.seconds(), true, playAfterScrub);
+    } else if (current == State::Prerolling) {
+        // Let go where it was pressed: the pre-roll begun then goes on.
+        resumeAfter = playAfterScrub;
+    } else if (current == State::Paused && playAfterScrub) {
+        // ... or is done already.
+        music.resume();
+        current = State::Playing;
+    }
 }
 
 void Transport::keysChanged(bool changesState)
 {
     pictureStale = true;
     if (current == State::Scrubbing) {
-        sketchStale = sketched;
+        sketchStale = true;
     }
     if (paused() && changesState) {
         settleAt = now() + settings.settleSeconds;

@@ -241,7 +241,6 @@ TEST_F(TransportTest, ARulerClickOrDragNeverPutsAnInBetweenFrameIntoThePicture)
             EXPECT_EQ(transport.showsSketch(), c.sketches > 0);
             transport.endScrub();
             EXPECT_FALSE(transport.showsSketch()) << "let go: the settled picture shows until the new one is ready";
-            EXPECT_FALSE(transport.settled());
             finishPreroll();
 
             std::size_t sketches = 0;
