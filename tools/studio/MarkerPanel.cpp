@@ -184,7 +184,7 @@ void MarkerPanel::draw(double row, std::optional<double>& goTo)
     }
     ImGui::EndDisabled();
     const Marker* current = list.current(row);
-    ImGui::BeginChild("##markers", {0.0f, 120.0f}, true);
+    ImGui::BeginChild("##markers", {0.0f, 96.0f}, true);
     for (const Marker& marker : list.all()) {
         char label[192];
         std::snprintf(label, sizeof label, "%6d  %s  %s##%d", marker.row,

@@ -1054,12 +1054,20 @@ void StudioApp::setSpeed(int by, bool heard)
 void StudioApp::drawAuthoring()
 {
     const double row = transport->row();
+    // Flying, the camera's section comes first, where it is seen.
+    const bool flying = fly.active();
+    FlyMode::Asked asked;
+    if (flying) {
+        asked = fly.draw(*editor, row);
+    }
     std::optional<double> goTo;
     markerPanel->draw(row, goTo);
     if (goTo) {
         transport->seekRow(*goTo);
     }
-    const FlyMode::Asked asked = fly.draw(*editor, row);
+    if (!flying) {
+        asked = fly.draw(*editor, row);
+    }
     if (asked.enter) {
         enterFly();
     }
