@@ -39,6 +39,7 @@ constexpr const char* windowTitle = "Kelmiraput Studio";
 // Paused and untouched, the studio looks this often at its files and a
 // render job's progress: a saved file shows within about this much.
 constexpr double idleWakeSeconds = 0.05;
+constexpr double settlingWakeSeconds = 0.01;
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
@@ -104,7 +105,7 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
             note(text, tone == ReloadService::Tone::Failed);
         }
     });
-    reloads->attachEditor(*editor);
+    reloads->attachEditor(*editor, files);
 
     Demo::ShowOptions show;
     show.window.width = options.width;
@@ -904,10 +905,11 @@ int StudioApp::run()
     while (!window.shouldClose()) {
         // Nothing to do: sleep until input comes, or until the file watcher,
         // a render job's progress or a pending settle wants a look.
-        // Flying with a key held, the camera moves every frame.
+        // A file seen changing is looked at again as soon as its save rests;
+        // flying with a key held, the camera moves every frame.
+        const double wake = watcher->settling() ? settlingWakeSeconds : idleWakeSeconds;
         const bool flying = fly.active() && FlyMode::keysHeld(window.handle());
-        const double idle = framesToDraw > 0 || wantedSize || flying ? 0.0
-                                                                     : std::min(transport->idleFor(), idleWakeSeconds);
+        const double idle = framesToDraw > 0 || wantedSize || flying ? 0.0 : std::min(transport->idleFor(), wake);
         if (idle > 0.0) {
             glfwWaitEventsTimeout(idle);
         } else {

@@ -15,9 +15,9 @@
 // TimelinePanel the timeline's view; the editor the keys. This class holds
 // the window, the scene's lifetime and the picture, and dispatches keys; the
 // ProjectLock keeps a second studio off its runtime folder; Recovery owns the
-// recovery file and RecoveryPanel its dialog; the MarkerPanel the show's
-// markers, FlyMode the free camera; its render job is in functions of its
-// own below.
+// recovery file and RecoveryPanel its dialog; the ReloadService every file
+// reload; the MarkerPanel the show's markers, FlyMode the free camera; its
+// render job is in functions of its own below.
 #pragma once
 
 #include "FileWatcher.hpp"

@@ -80,7 +80,8 @@ public:
         // Rendering the frames before a new position, unseen, then showing
         // it; playing on afterwards or not.
         Prerolling,
-        // Held on the ruler: the picture follows the mouse, cold and silent.
+        // Dragged on the ruler: the sketch follows the mouse, cold and
+        // silent; the settled picture waits.
         Scrubbing,
     };
 
