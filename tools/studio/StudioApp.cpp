@@ -839,7 +839,7 @@ void StudioApp::drawUi()
         // Not on the press's own frame: its delta is the way to the press.
         if (!io.WantCaptureMouse && ImGui::IsMouseDown(ImGuiMouseButton_Left) && io.MouseDownDuration[0] > 0.0f
             && fly.look(io.MouseDelta.x, io.MouseDelta.y)) {
-            transport->keysChanged(true);
+            transport->keysChanged(KeysTouch::Everything);
         }
         if (!io.WantCaptureMouse && io.MouseWheel != 0.0f) {
             fly.faster(io.MouseWheel > 0.0f ? 1 : -1);
@@ -1083,7 +1083,7 @@ void StudioApp::enterFly()
     // Flying frames a still: the music stops where it is.
     transport->pause();
     fly.enter(*editor, transport->row());
-    transport->keysChanged(true);
+    transport->keysChanged(KeysTouch::Everything);
     note("flying the camera: W/A/S/D, Q/E, arrows or drag the picture; Ctrl+Enter writes keys, F leaves");
 }
 
@@ -1094,7 +1094,7 @@ void StudioApp::leaveFly()
     }
     fly.leave();
     // The tracks' camera again.
-    transport->keysChanged(true);
+    transport->keysChanged(KeysTouch::Everything);
 }
 
 void StudioApp::writeFlyKeys()
@@ -1113,7 +1113,7 @@ void StudioApp::flyFrame(double dt)
         return;
     }
     if (recovery.state() != Recovery::State::Offered && !ImGui::GetIO().WantTextInput && fly.flyHeldKeys(session->window().handle(), dt)) {
-        transport->keysChanged(true);
+        transport->keysChanged(KeysTouch::Everything);
     }
 }
 
