@@ -170,6 +170,12 @@ const std::vector<LogoScene::TrackGroup>& LogoScene::trackGroups()
     return groups;
 }
 
+const std::array<const char*, 6>& LogoScene::cameraPoseTracks()
+{
+    static const std::array<const char*, 6> tracks = {"camx", "camy", "camz", "xrot", "yrot", "zrot"};
+    return tracks;
+}
+
 const std::vector<const char*>& LogoScene::windowPassTracks()
 {
     static const std::vector<const char*> tracks = {"VARIT", "fftCoef", "fftScale", "fftMin", "brightness", "GA",
@@ -407,19 +413,27 @@ void LogoScene::update(double dt)
     const float ny = asFloat(noisey.value() * glm::simplex(glm::vec2(0.5f * t + 3.4f, 0.14f * t + 42234.5f)));
     const float nz = asFloat(noisez.value() * glm::simplex(glm::vec2(0.2f * t + 43.4f, 0.1f * t + 424.5f)));
 
+    // Each read of a camera track is an evaluation at the music's position
+    // of that moment, in the show's order: the rotations, then the eye, then
+    // the eye again for the centre.
+    const std::optional<CameraPose>& fixed = cameraOverride;
+    auto read = [&fixed](Tarnvel::SyncTrack& track, double CameraPose::*field) {
+        return fixed ? (*fixed).*field : track.value();
+    };
     const glm::mat4 identity(1.0f);
-    const glm::mat4 rx = glm::rotate(identity, (asFloat(xrot.value()) + nx) * kDegreesToRadians, glm::vec3(1.0f, 0.0f, 0.0f));
-    const glm::mat4 ry = glm::rotate(identity, (asFloat(yrot.value()) + ny) * kDegreesToRadians, glm::vec3(0.0f, 1.0f, 0.0f));
-    const glm::mat4 rz = glm::rotate(identity, (asFloat(zrot.value()) + nz) * kDegreesToRadians, glm::vec3(0.0f, 0.0f, 1.0f));
+    const glm::mat4 rx = glm::rotate(identity, (asFloat(read(xrot, &CameraPose::xrot)) + nx) * kDegreesToRadians, glm::vec3(1.0f, 0.0f, 0.0f));
+    const glm::mat4 ry = glm::rotate(identity, (asFloat(read(yrot, &CameraPose::yrot)) + ny) * kDegreesToRadians, glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::mat4 rz = glm::rotate(identity, (asFloat(read(zrot, &CameraPose::zrot)) + nz) * kDegreesToRadians, glm::vec3(0.0f, 0.0f, 1.0f));
     const glm::mat4 rotation = rz * ry * rx;
 
     const glm::vec3 forward = glm::vec3(rotation * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f));
     const glm::vec3 up = glm::vec3(rotation * glm::vec4(0.0f, 1.0f, 0.0f, 0.0f));
 
-    const glm::vec3 eye(asFloat(camx.value()), asFloat(camy.value()), asFloat(camz.value()));
-    const glm::vec3 centre(asFloat(camx.value() - forward.x),
-                           asFloat(camy.value() - forward.y),
-                           asFloat(camz.value() - forward.z));
+    const glm::vec3 eye(asFloat(read(camx, &CameraPose::x)), asFloat(read(camy, &CameraPose::y)),
+        asFloat(read(camz, &CameraPose::z)));
+    const glm::vec3 centre(asFloat(read(camx, &CameraPose::x) - forward.x),
+                           asFloat(read(camy, &CameraPose::y) - forward.y),
+                           asFloat(read(camz, &CameraPose::z) - forward.z));
     const glm::mat4 view = glm::lookAtRH(eye, centre, up);
     const glm::mat4 projection = frameProjection(asFloat(fov.value()));
 

@@ -21,8 +21,10 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -103,6 +105,23 @@ public:
     void clearState();
 
     static std::vector<Point> loadPoints(const char* path);
+
+    // Where the camera stands and how it is turned, as its tracks say it:
+    // the eye, and the turns about x, y and z in degrees (the field of view
+    // and the noise wobble on top are the tracks' still).
+    struct CameraPose {
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        double xrot = 0.0;
+        double yrot = 0.0;
+        double zrot = 0.0;
+    };
+    // The track of each field of CameraPose, in its order.
+    static const std::array<const char*, 6>& cameraPoseTracks();
+    // While set, update() places the camera here rather than where its tracks
+    // say (the studio's free camera); reset, the tracks drive it again.
+    void overrideCamera(std::optional<CameraPose> pose) { cameraOverride = pose; }
 
     // The scene's tracks, grouped by what they drive: every track the scene
     // reads, once (the show's end track is the demo's, not the scene's).
@@ -240,6 +259,7 @@ private:
     Tarnvel::ScreenPass dirBlurPass;
     Tarnvel::ScreenPass postProcPass;
 
+    std::optional<CameraPose> cameraOverride;
     // bgParticleScale as read at the start of the frame.
     double backgroundScale = 0.0;
     std::vector<Pass> passTable;

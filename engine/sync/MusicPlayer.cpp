@@ -104,6 +104,13 @@ void MusicPlayer::resume()
     }
 }
 
+void MusicPlayer::setSlowdown(int slowdown, bool heard)
+{
+    if (tune) {
+        clock->setSlowdown(slowdown, heard);
+    }
+}
+
 bool MusicPlayer::isPaused() const
 {
     return tune && clock->paused();

@@ -60,6 +60,10 @@ public:
     void pause();
     void resume();
     bool isPaused() const;
+    // Live: plays slowdown (1, 2 or 4) times slower, the tune heard pitched
+    // down by as much or, heard false, silent; the position follows at that
+    // pace. Placed: nothing changes (the caller moves the position).
+    void setSlowdown(int slowdown, bool heard);
     // The heard position in seconds from the tune's start.
     double seconds();
     double lengthSeconds() const;

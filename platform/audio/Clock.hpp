@@ -27,6 +27,12 @@ public:
     virtual void seek(double seconds) = 0;
     // The heard position.
     virtual double seconds() = 0;
+    // Plays the tune `slowdown` times slower (1, 2 or 4; others are taken as
+    // 1): the position runs at 1/slowdown of real time, and the tune is heard
+    // stretched (pitched down by as much) or, with heard false, not at all.
+    // Full speed is always heard. A clock whose position its caller places
+    // (PlacedClock) has no pace of its own and ignores it.
+    virtual void setSlowdown(int slowdown, bool heard) = 0;
     // Exactly 512 floats: the spectrum of the 1024 mono frames that end at the
     // position (silence before the tune's start).
     virtual void spectrum(float* bins) = 0;

@@ -161,6 +161,21 @@ void LiveOutput::seek(double seconds)
     }
 }
 
+void LiveOutput::setSlowdown(int by, bool heard)
+{
+    by = by == 2 || by == 4 ? by : 1;
+    std::lock_guard<std::mutex> lock(shared);
+    if (by == slowdown && heard == slowHeard) {
+        return;
+    }
+    slowdown = by;
+    slowHeard = heard;
+    // On from where the listener is, at the new pace (a paused output moves
+    // its held place nowhere).
+    const double at = isPaused ? pausedAt : heardLocked();
+    placeLocked(static_cast<int64_t>(std::ceil(at)));
+}
+
 double LiveOutput::seconds()
 {
     std::lock_guard<std::mutex> lock(shared);
@@ -205,10 +220,14 @@ void LiveOutput::render(float* stereo, int frames)
 {
     int64_t from = -1;
     bool running = false;
+    int by = 1;
+    bool heard = true;
     {
         std::lock_guard<std::mutex> lock(shared);
         std::swap(from, requested);
         running = playing && !isPaused;
+        by = slowdown;
+        heard = slowHeard;
     }
     if (!reader) {
         std::fill(stereo, stereo + static_cast<int64_t>(frames) * 2, 0.0f);
@@ -222,10 +241,23 @@ void LiveOutput::render(float* stereo, int frames)
         reader->seek(from - before);
         reader->read(scratch.data(), before);
         cursor = from;
-        std::lock_guard<std::mutex> lock(shared);
-        historyFrom = from - before;
-        historyEnd = historyFrom;
-        remember(historyFrom, scratch.data(), before);
+        {
+            std::lock_guard<std::mutex> lock(shared);
+            historyFrom = from - before;
+            historyEnd = historyFrom;
+            remember(historyFrom, scratch.data(), before);
+        }
+        // Each place starts the stretch afresh (a change of speed is one).
+        stretch = RateConverter(1, by);
+        stretch.seek(0);
+        stretchBy = by;
+        stretchSilent = !heard;
+        stretchFrom = from;
+        stretched = 0;
+    }
+    if (running && stretchBy > 1) {
+        renderSlowed(stereo, frames);
+        return;
     }
     int64_t fromTune = 0;
     if (running) {
@@ -241,6 +273,30 @@ void LiveOutput::render(float* stereo, int frames)
         clock.handed(now, cursor, fromTune);
     }
     cursor += fromTune;
+}
+
+void LiveOutput::renderSlowed(float* stereo, int frames)
+{
+    // The converter reads ahead of what it plays: the history keeps the tune
+    // as read, which the spectrum only looks at up to the heard position.
+    stretch.convert(stereo, frames, [this](float* out, int64_t count) {
+        const int64_t start = reader->position();
+        const int64_t got = reader->read(out, count);
+        std::lock_guard<std::mutex> lock(shared);
+        remember(start, out, got);
+        return got;
+    });
+    if (stretchSilent) {
+        std::fill(stereo, stereo + static_cast<int64_t>(frames) * 2, 0.0f);
+    }
+    const int64_t start = stretchFrom + stretched / stretchBy;
+    stretched += frames;
+    const int64_t covered = std::clamp<int64_t>(stretchFrom + stretched / stretchBy - start, 0,
+        std::max<int64_t>(0, reader->lengthFrames() - start));
+    const double now = monotonicSeconds();
+    std::lock_guard<std::mutex> lock(shared);
+    clock.handed(now, start, covered, 1.0 / stretchBy);
+    cursor = start + covered;
 }
 
 void LiveOutput::remember(int64_t start, const float* stereo, int64_t frames)

@@ -10,10 +10,14 @@
 // or a resume reaches the device at its next buffer: until then the position
 // holds at the new place, then runs on from it; so the heard position follows
 // within one device buffer and never runs backwards between two seeks.
+// Slowed down, each buffer holds fewer tune frames, stretched by a rate
+// converter (or replaced by silence), and the clock runs at that pace; a
+// change of speed is a seek to where the listener is.
 #pragma once
 
 #include "audio/Clock.hpp"
 #include "audio/PlaybackClock.hpp"
+#include "audio/RateConverter.hpp"
 #include "audio/SpectrumAnalyser.hpp"
 #include "audio/TuneReader.hpp"
 
@@ -47,6 +51,7 @@ public:
     void resume() override;
     bool paused() const override;
     void seek(double seconds) override;
+    void setSlowdown(int slowdown, bool heard) override;
     double seconds() override;
     void spectrum(float* bins) override;
 
@@ -54,6 +59,7 @@ private:
     explicit LiveOutput(int sampleRate);
     static void renderCallback(void* self, unsigned char* bytes, int length);
     void render(float* stereo, int frames);
+    void renderSlowed(float* stereo, int frames);
     void remember(int64_t start, const float* stereo, int64_t frames);
     void placeLocked(int64_t frame);
     double heardLocked();
@@ -73,6 +79,13 @@ private:
     std::unique_ptr<TuneReader> reader;
     int64_t cursor = 0;
     std::vector<float> scratch;
+    // Slowed down: the stretch from the tune frame it started at, and the
+    // device frames it has made since.
+    RateConverter stretch { 1, 1 };
+    int stretchBy = 1;
+    bool stretchSilent = false;
+    int64_t stretchFrom = 0;
+    int64_t stretched = 0;
 
     mutable std::mutex shared;
     // Guarded by `shared`.
@@ -81,6 +94,8 @@ private:
     bool isPaused = false;
     double pausedAt = 0.0;
     int64_t requested = 0; // where the device must read from next; -1: on it goes
+    int slowdown = 1;
+    bool slowHeard = true;
     PlaybackClock clock;
     std::vector<float> history; // mono, ring indexed by frame % historyFrames
     int64_t historyFrom = 0;

@@ -28,6 +28,7 @@ public:
     void resume() override { isPaused = false; }
     bool paused() const override { return isPaused; }
     void seek(double seconds) override;
+    void setSlowdown(int, bool) override { }
     double seconds() override;
     void spectrum(float* bins) override;
 

@@ -405,6 +405,40 @@ TEST_F(LogoSceneTest, CameraFollowsItsTracks)
     near(uniformMatrix(jooh, "V"), {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1});
 }
 
+// The studio's free camera: a pose set over the tracks places the camera as
+// tracks holding those values would, and once it is reset the tracks drive
+// the camera again.
+TEST_F(LogoSceneTest, AnOverriddenCameraStandsWhereTracksWithItsValuesWouldPutIt)
+{
+    Tarnvel::ShaderProgram& jooh = scene->jooh().shader();
+    frameAt(1); // xrot 90 from the tracks
+    const std::array<float, 16> turned = uniformMatrix(jooh, "V");
+
+    Demo::LogoScene::CameraPose pose;
+    pose.xrot = 90.0;
+    scene->overrideCamera(pose);
+    frameAt(0); // every camera track 0 here
+    const std::array<float, 16> overridden = uniformMatrix(jooh, "V");
+    pose.x = 2.0;
+    pose.z = -3.0;
+    scene->overrideCamera(pose);
+    frameAt(0);
+    const std::array<float, 16> moved = uniformMatrix(jooh, "V");
+    scene->overrideCamera(std::nullopt);
+    frameAt(0);
+    const std::array<float, 16> reset = uniformMatrix(jooh, "V");
+
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(overridden[i], turned[i], 1e-6) << "entry " << i;
+        EXPECT_NEAR(reset[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-6) << "entry " << i;
+    }
+    // Looking along +y with up +z, the eye at (2, 0, -3): the view takes the
+    // eye to the origin.
+    EXPECT_NEAR(moved[12], -2.0f, 1e-5);
+    EXPECT_NEAR(moved[13], 3.0f, 1e-5);
+    EXPECT_NEAR(moved[14], 0.0f, 1e-5);
+}
+
 // Every input is bound on its unit each frame, most of them where the frame
 // before left them: that is no misuse and fills no log.
 TEST_F(LogoSceneTest, FramesAfterTheFirstLogNothing)

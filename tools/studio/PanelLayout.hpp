@@ -51,6 +51,17 @@ public:
     Border borderAt(float width, float height, float mouseX, float mouseY) const;
     Border held() const { return holding; }
 
+    // The sizes the author chose by dragging (none: the default share), to
+    // keep them across runs; given back, they are held within the window as
+    // dragged ones are.
+    std::optional<float> chosenTimeline() const { return chosenTimelineHeight; }
+    std::optional<float> chosenInspector() const { return chosenInspectorWidth; }
+    void choose(std::optional<float> timelineHeight, std::optional<float> inspectorWidth)
+    {
+        chosenTimelineHeight = timelineHeight;
+        chosenInspectorWidth = inspectorWidth;
+    }
+
 private:
     float timelineHeight(float height) const;
     float inspectorWidth(float width) const;

@@ -138,6 +138,9 @@ void StatusFile::write(const StudioStatus& status, const std::vector<Demo::LogoS
     for (const auto& lane : status.lanes) {
         out.add("lane %s %.1f %.1f %.1f %.1f\n", lane.track.c_str(), lane.left, lane.top, lane.right, lane.bottom);
     }
+    for (const std::string& line : status.authoring) {
+        out.text += line + "\n";
+    }
     const std::string temp = path + ".tmp";
     {
         std::ofstream file(temp, std::ios::trunc);

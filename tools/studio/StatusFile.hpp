@@ -71,6 +71,10 @@ struct StudioStatus {
     double firstRow = 0.0;
     double pixelsPerRow = 0.0;
     float axisLeft = 0.0f;
+    // The speed, fly mode and its pose, the camera tracks at the cursor and
+    // the markers, a line each ("speed 0.5 pitched", "marker 768 section
+    // drop 1", ...).
+    std::vector<std::string> authoring;
 };
 
 class StatusFile {

@@ -188,6 +188,18 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
         note(text, error);
     }
     recovery.keepAfterEveryStep(*editor, [this](const std::string& message) { note(message, true); });
+    markerPanel = std::make_unique<MarkerPanel>((paths.trackSources / "markers.list").string(),
+        "content/tracks/markers.list", [this](const std::string& text, bool error) { note(text, error); });
+    timeline->setMarkers(&markerPanel->markers());
+    viewFile = studioViewPath(paths);
+    std::string viewMessage;
+    std::error_code viewError;
+    const bool remembered = fs::exists(viewFile, viewError);
+    const StudioView view = readStudioView(viewFile, viewMessage);
+    if (!viewMessage.empty()) {
+        note(viewMessage, true);
+    }
+    applyView(view, remembered && viewMessage.empty());
     if (options.loop) {
         timeline->setLoopRange(RowRange{options.loop->first, options.loop->second});
     }
@@ -198,6 +210,10 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     } else if (options.loop) {
         // An author who names a loop wants to work there, not wait for it.
         transport->seekRow(options.loop->first);
+    } else if (remembered && viewMessage.empty()) {
+        // Back where the author left off, paused.
+        transport->pause();
+        transport->seekRow(view.cursorRow);
     }
 }
 
@@ -317,6 +333,8 @@ void StudioApp::renderSketch(double dt)
 
 void StudioApp::renderFrame(double dt, FreshPicture fresh, bool windowPass)
 {
+    // Flying, the scene draws from the flown pose.
+    scene().overrideCamera(fly.pose());
     session->demo().update(dt);
     Demo::LogoScene& shown = scene();
     const Tarnvel::Fbo& brought = shown.framebuffer(Demo::LogoScene::Frame::DirBlur);
@@ -392,6 +410,9 @@ void StudioApp::present()
 void StudioApp::handleFileChanges()
 {
     const std::vector<fs::path> changed = watcher->changed();
+    if (std::find(changed.begin(), changed.end(), fs::path(markerPanel->path())) != changed.end()) {
+        markerPanel->fileChanged();
+    }
     // Each file reloads on its own (a picture, a cloud, a program, a track),
     // at the same music position: nothing else is built again.
     const bool reloaded = reloads->handle(changed);
@@ -504,7 +525,68 @@ void StudioApp::handleKeys()
             timelineCommands.push_back(*command);
             continue;
         }
+        if (fly.active()) {
+            // Flying, the letters and arrows move the camera (polled each
+            // frame while held); these act once.
+            bool used = true;
+            switch (press.key) {
+            case GLFW_KEY_ESCAPE:
+            case GLFW_KEY_F:
+                leaveFly();
+                break;
+            case GLFW_KEY_ENTER:
+            case GLFW_KEY_KP_ENTER:
+                if (ctrl) {
+                    writeFlyKeys();
+                }
+                break;
+            case GLFW_KEY_EQUAL:
+            case GLFW_KEY_KP_ADD:
+                fly.faster(1);
+                break;
+            case GLFW_KEY_MINUS:
+            case GLFW_KEY_KP_SUBTRACT:
+                fly.faster(-1);
+                break;
+            case GLFW_KEY_SPACE:
+                // Playing, the tracks drive the camera again.
+                leaveFly();
+                used = false;
+                break;
+            default:
+                used = !ctrl
+                    && (press.key == GLFW_KEY_W || press.key == GLFW_KEY_A || press.key == GLFW_KEY_S
+                        || press.key == GLFW_KEY_D || press.key == GLFW_KEY_Q || press.key == GLFW_KEY_E
+                        || press.key == GLFW_KEY_LEFT || press.key == GLFW_KEY_RIGHT || press.key == GLFW_KEY_UP
+                        || press.key == GLFW_KEY_DOWN);
+                break;
+            }
+            if (used) {
+                continue;
+            }
+        }
+        std::optional<double> goTo;
+        if (markerPanel->handleKey(press.key, press.mods, row, goTo)) {
+            if (goTo) {
+                transport->seekRow(*goTo);
+            }
+            continue;
+        }
         switch (press.key) {
+        case GLFW_KEY_F:
+            if (!ctrl) {
+                enterFly();
+            }
+            break;
+        case GLFW_KEY_LEFT_BRACKET:
+            setSpeed(std::min(slowdown * 2, 4), slowHeard);
+            break;
+        case GLFW_KEY_RIGHT_BRACKET:
+            setSpeed(std::max(slowdown / 2, 1), slowHeard);
+            break;
+        case GLFW_KEY_BACKSLASH:
+            setSpeed(slowdown, !slowHeard);
+            break;
         case GLFW_KEY_F1:
             uiShown = !uiShown;
             break;
@@ -588,6 +670,18 @@ void StudioApp::drawStatusBar()
         renderHeight,
         preview == PreviewSize::Full ? "full" : preview == PreviewSize::Half ? "half" : "quarter",
         looping && timeline->loopRange() ? " | loop" : "", editor->changedTracks().size());
+    if (slowdown > 1) {
+        ImGui::SameLine();
+        ImGui::TextColored({1.0f, 0.8f, 0.3f, 1.0f}, "| 1/%d speed%s", slowdown, slowHeard ? "" : ", muted");
+    }
+    if (fly.active()) {
+        ImGui::SameLine();
+        ImGui::TextColored({1.0f, 0.8f, 0.3f, 1.0f}, "| flying");
+    }
+    if (const Marker* section = markerPanel->markers().current(row)) {
+        ImGui::SameLine();
+        ImGui::Text("| %s", section->name.c_str());
+    }
     ImGui::End();
 }
 
@@ -613,6 +707,7 @@ void StudioApp::drawTimeline()
     ImGui::SetNextWindowSize({panels.inspector.width, panels.inspector.height});
     ImGui::Begin("Key", nullptr, fixed);
     timeline->drawInspector(frame);
+    drawAuthoring();
     ImGui::Separator();
     ImGui::TextWrapped("Space play/pause, Left/Right a beat (Shift: a bar), Home start, L loop %s, "
                        "P preview size, Ctrl+S save, Ctrl+R render, F1/Tab hide the UI.",
@@ -737,6 +832,19 @@ void StudioApp::drawUi()
     ImGui::GetIO().MouseDoubleClickTime = static_cast<float>(std::max(0.5, fps > 0.0 ? 3.5 / fps : 0.5));
     ImGui::NewFrame();
     handleKeys();
+    if (fly.active()) {
+        // Over the picture (no panel wants the mouse): dragging turns the
+        // camera, the wheel sets its speed.
+        const ImGuiIO& io = ImGui::GetIO();
+        // Not on the press's own frame: its delta is the way to the press.
+        if (!io.WantCaptureMouse && ImGui::IsMouseDown(ImGuiMouseButton_Left) && io.MouseDownDuration[0] > 0.0f
+            && fly.look(io.MouseDelta.x, io.MouseDelta.y)) {
+            transport->keysChanged(KeysTouch::Everything);
+        }
+        if (!io.WantCaptureMouse && io.MouseWheel != 0.0f) {
+            fly.faster(io.MouseWheel > 0.0f ? 1 : -1);
+        }
+    }
     if (uiShown) {
         dragPanelBorders();
         drawStatusBar();
@@ -818,6 +926,26 @@ void StudioApp::writeStatus(long frame, bool idle)
             now.lanes.push_back({editor->trackName(track), rect.left, rect.top, rect.right, rect.bottom});
         }
     }
+    char line[256];
+    std::snprintf(line, sizeof line, "speed %g %s", 1.0 / slowdown, slowHeard ? "pitched" : "muted");
+    now.authoring.push_back(line);
+    now.authoring.push_back(std::string("fly ") + (fly.active() ? "1" : "0"));
+    if (const std::optional<FlyCamera::Pose> pose = fly.pose()) {
+        std::snprintf(line, sizeof line, "fly_pose %.6f %.6f %.6f %.6f %.6f %.6f", pose->x, pose->y, pose->z,
+            pose->xrot, pose->yrot, pose->zrot);
+        now.authoring.push_back(line);
+    }
+    for (const char* name : Demo::LogoScene::cameraPoseTracks()) {
+        if (const std::optional<std::size_t> track = editor->findTrack(name)) {
+            std::snprintf(line, sizeof line, "camera_track %s %.6f %zu", name, editor->valueAt(*track, transport->row()),
+                editor->keys(*track).size());
+            now.authoring.push_back(line);
+        }
+    }
+    for (const Marker& marker : markerPanel->markers().all()) {
+        now.authoring.push_back("marker " + std::to_string(marker.row) + " "
+            + (marker.kind == MarkerKind::Section ? "section " : "bookmark ") + marker.name);
+    }
     status.write(now, scene().passes(), picture);
 }
 
@@ -846,9 +974,11 @@ int StudioApp::run()
     while (!window.shouldClose()) {
         // Nothing to do: sleep until input comes, or until the file watcher,
         // a render job's progress or a pending settle wants a look.
-        // A file seen changing is looked at again as soon as its save rests.
+        // A file seen changing is looked at again as soon as its save rests;
+        // flying with a key held, the camera moves every frame.
         const double wake = watcher->settling() ? settlingWakeSeconds : idleWakeSeconds;
-        const double idle = framesToDraw > 0 || wantedSize ? 0.0 : std::min(transport->idleFor(), wake);
+        const bool flying = fly.active() && FlyMode::keysHeld(window.handle());
+        const double idle = framesToDraw > 0 || wantedSize || flying ? 0.0 : std::min(transport->idleFor(), wake);
         if (idle > 0.0) {
             glfwWaitEventsTimeout(idle);
         } else {
@@ -885,6 +1015,8 @@ int StudioApp::run()
         if (wantedSize && Clock::now() >= sizeSettles && seenWidth > 0 && seenHeight > 0) {
             choosePictureSize(false);
         }
+
+        flyFrame(dt);
 
         const std::optional<RowRange> loop = timeline->loopRange();
         transport->setLoop(looping && loop ? std::optional<LoopRows>(LoopRows {static_cast<double>(loop->from),
@@ -935,7 +1067,148 @@ int StudioApp::run()
         ++frames;
         writeStatus(frames, false);
     }
+    try {
+        writeStudioView(viewFile, currentView());
+    } catch (const StudioError& error) {
+        note(std::string(error.what()) + " (the view is not kept for the next start)", true);
+    }
     return 0;
+}
+
+void StudioApp::enterFly()
+{
+    if (fly.active()) {
+        return;
+    }
+    // Flying frames a still: the music stops where it is.
+    transport->pause();
+    fly.enter(*editor, transport->row());
+    transport->keysChanged(KeysTouch::Everything);
+    note("flying the camera: W/A/S/D, Q/E, arrows or drag the picture; Ctrl+Enter writes keys, F leaves");
+}
+
+void StudioApp::leaveFly()
+{
+    if (!fly.active()) {
+        return;
+    }
+    fly.leave();
+    // The tracks' camera again.
+    transport->keysChanged(KeysTouch::Everything);
+}
+
+void StudioApp::writeFlyKeys()
+{
+    const int32_t row = static_cast<int32_t>(std::floor(std::max(0.0, transport->row()) + 1e-6));
+    note(fly.writeKeys(*editor, row));
+}
+
+void StudioApp::flyFrame(double dt)
+{
+    if (!fly.active()) {
+        return;
+    }
+    if (!transport->paused()) {
+        leaveFly();
+        return;
+    }
+    if (recovery.state() != Recovery::State::Offered && !ImGui::GetIO().WantTextInput && fly.flyHeldKeys(session->window().handle(), dt)) {
+        transport->keysChanged(KeysTouch::Everything);
+    }
+}
+
+void StudioApp::setSpeed(int by, bool heard)
+{
+    slowdown = by;
+    slowHeard = heard;
+    session->music().setSlowdown(slowdown, slowHeard);
+    transport->setSpeed(1.0 / slowdown);
+}
+
+void StudioApp::drawAuthoring()
+{
+    const double row = transport->row();
+    // Flying, the camera's section comes first, where it is seen.
+    const bool flying = fly.active();
+    FlyMode::Asked asked;
+    if (flying) {
+        asked = fly.draw(*editor, row);
+    }
+    std::optional<double> goTo;
+    markerPanel->draw(row, goTo);
+    if (goTo) {
+        transport->seekRow(*goTo);
+    }
+    if (!flying) {
+        asked = fly.draw(*editor, row);
+    }
+    if (asked.enter) {
+        enterFly();
+    }
+    if (asked.write) {
+        writeFlyKeys();
+    }
+    if (asked.leave) {
+        leaveFly();
+    }
+    if (ImGui::CollapsingHeader("Speed", ImGuiTreeNodeFlags_DefaultOpen)) {
+        int chosen = slowdown;
+        ImGui::RadioButton("1/4", &chosen, 4);
+        ImGui::SameLine();
+        ImGui::RadioButton("1/2", &chosen, 2);
+        ImGui::SameLine();
+        ImGui::RadioButton("full  ([ ])", &chosen, 1);
+        bool muted = !slowHeard;
+        ImGui::SameLine();
+        ImGui::Checkbox("muted (\\)", &muted);
+        if (chosen != slowdown || muted == slowHeard) {
+            setSpeed(chosen, !muted);
+        }
+    }
+}
+
+void StudioApp::applyView(const StudioView& view, bool remembered)
+{
+    if (view.loop) {
+        timeline->setLoopRange(RowRange {view.loop->first, view.loop->second});
+    }
+    looping = view.looping;
+    timeline->setSnapToBeats(view.snapToBeats);
+    if (remembered) {
+        TimelinePanel::View shown;
+        shown.firstRow = view.firstRow.value_or(0.0);
+        shown.pixelsPerRow = view.pixelsPerRow.value_or(2.0);
+        shown.laneScroll = view.laneScroll;
+        shown.foldedGroups = view.foldedGroups;
+        timeline->setView(shown);
+    }
+    if (!options.previewGiven) {
+        preview = view.preview;
+    }
+    layout.choose(view.timelineHeight, view.inspectorWidth);
+    setSpeed(view.speed == 0.25 ? 4 : view.speed == 0.5 ? 2 : 1, view.pitched);
+}
+
+StudioView StudioApp::currentView()
+{
+    StudioView view;
+    view.cursorRow = std::max(0.0, transport->row());
+    if (const std::optional<RowRange> loop = timeline->loopRange()) {
+        view.loop = std::make_pair(loop->from, loop->to);
+    }
+    view.looping = looping;
+    const TimelinePanel::View shown = timeline->view();
+    view.firstRow = shown.firstRow;
+    view.pixelsPerRow = shown.pixelsPerRow;
+    view.laneScroll = shown.laneScroll;
+    view.foldedGroups = shown.foldedGroups;
+    view.snapToBeats = timeline->snapToBeats();
+    view.preview = preview;
+    view.timelineHeight = layout.chosenTimeline();
+    view.inspectorWidth = layout.chosenInspector();
+    view.speed = 1.0 / slowdown;
+    view.pitched = slowHeard;
+    return view;
 }
 
 } // namespace Studio

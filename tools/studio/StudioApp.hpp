@@ -16,10 +16,13 @@
 // the window, the scene's lifetime and the picture, and dispatches keys; the
 // ProjectLock keeps a second studio off its runtime folder; Recovery owns the
 // recovery file and RecoveryPanel its dialog; the ReloadService every file
-// reload; its render job is in functions of its own below.
+// reload; the MarkerPanel the show's markers, FlyMode the free camera; its
+// render job is in functions of its own below.
 #pragma once
 
 #include "FileWatcher.hpp"
+#include "FlyMode.hpp"
+#include "MarkerPanel.hpp"
 #include "PanelLayout.hpp"
 #include "PassTimer.hpp"
 #include "PrerollPlan.hpp"
@@ -33,6 +36,7 @@
 #include "RuntimeCopy.hpp"
 #include "StatusFile.hpp"
 #include "StudioOptions.hpp"
+#include "StudioView.hpp"
 #include "TimelinePanel.hpp"
 #include "Transport.hpp"
 
@@ -124,6 +128,17 @@ private:
     // The keys of these tracks changed (an edit, undo, a reload).
     void keysEdited(const std::vector<std::size_t>& tracks);
 
+    // Flying the camera, the markers, the playing speed and the view kept
+    // across runs.
+    void enterFly();
+    void leaveFly();
+    void writeFlyKeys();
+    void flyFrame(double dt);
+    void setSpeed(int slowdown, bool heard);
+    void drawAuthoring();
+    void applyView(const StudioView& view, bool remembered);
+    StudioView currentView();
+
     StudioOptions options;
     ProjectPaths paths;
     // Taken before the runtime copy or the recovery file is touched.
@@ -186,6 +201,13 @@ private:
     bool inputSeen = true;
     // This frame's presses that are the timeline's edits, for its draw.
     std::vector<TimelineCommand> timelineCommands;
+
+    FlyMode fly;
+    std::unique_ptr<MarkerPanel> markerPanel;
+    // The tune's pace: 1, 2 or 4 times slower; heard (pitched down) or not.
+    int slowdown = 1;
+    bool slowHeard = true;
+    std::filesystem::path viewFile;
 };
 
 } // namespace Studio

@@ -45,8 +45,19 @@ const char* studioKeysText()
            "  Ctrl+Z, Ctrl+Y   undo, redo\n"
            "  Delete, 0-3      delete the selected keys, set their type\n"
            "  Ctrl+C, Ctrl+V   copy the selected keys (or the loop range), paste at the cursor\n"
+           "  M, Shift+M       add a bookmark, a section marker at the cursor row\n"
+           "  Ctrl+M           rename the marker at or before the cursor (Ctrl+Shift+M removes it)\n"
+           "  , and .          to the previous / next marker\n"
+           "  [ and ]          slower / faster: a quarter, half or full speed\n"
+           "  \\                at slower speeds: the tune pitched down, or muted\n"
+           "  F                fly the camera (pauses); F or Escape returns to the tracks' camera\n"
+           "  (flying) W/A/S/D forward, left, back, right; Q/E down, up; arrows or drag\n"
+           "                   the picture to turn; wheel or +/- speed; Ctrl+Enter writes the\n"
+           "                   camera as keys at the cursor row (one undo step)\n"
            "Mouse: click or drag on the ruler to scrub, Shift+drag there to set the loop,\n"
-           "double-click in a lane to add a key, drag keys to move them or change values.\n";
+           "double-click in a lane to add a key, drag keys to move them or change values.\n"
+           "The view (cursor, loop, zoom, snap, folded groups, preview, panels, speed) is\n"
+           "kept per project for the next start; markers are in content/tracks/markers.list.\n";
 }
 
 ParsedOptions parseStudioOptions(int argc, char** argv)
@@ -68,7 +79,8 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
                    "data/ beside the executable, the one the show and the capture tool read)")
         ->option_text("DIR");
     app.add_option("--size", size, "Window size")->option_text("WxH (1280x720)");
-    app.add_option("--preview", preview, "Render size: the picture area, half or a quarter of it")
+    CLI::Option* previewOption = app.add_option("--preview", preview,
+        "Render size: the picture area, half or a quarter of it (default: as the last run left it)")
         ->option_text("full|half|quarter (full)");
     app.add_option("--preroll", options.preroll,
                    "Seconds of show rendered unseen before a new position is shown, at most "
@@ -108,6 +120,7 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
     if (!parseSize(size, options.width, options.height)) {
         return fail("--size must be WIDTHxHEIGHT between 64x36 and 8192x8192 (got '" + size + "')");
     }
+    options.previewGiven = previewOption->count() > 0;
     if (preview == "full") {
         options.preview = PreviewSize::Full;
     } else if (preview == "half") {

@@ -21,6 +21,8 @@ struct StudioOptions {
     int width = 1280;
     int height = 720;
     PreviewSize preview = PreviewSize::Full;
+    // --preview was given: it wins over the size the last run left.
+    bool previewGiven = false;
     // Seconds of show rendered, unseen, before a new position is shown, from
     // cleared trails, at most: where the blend lets go of the state quickly
     // 0.5 s do (see prerollReach); where it holds it (wmax near 0.9) 0.5 s

@@ -106,6 +106,38 @@ void TimelinePanel::showRows(double from, double to)
     axis.firstRow = from;
 }
 
+TimelinePanel::View TimelinePanel::view() const
+{
+    View view;
+    view.firstRow = axis.firstRow;
+    view.pixelsPerRow = axis.pixelsPerRow;
+    view.laneScroll = laneScroll;
+    const auto& groups = sceneTrackGroups();
+    for (int group : folded) {
+        view.foldedGroups.insert(group < static_cast<int>(groups.size()) ? groups[group].name : "other");
+    }
+    return view;
+}
+
+void TimelinePanel::setView(const View& view)
+{
+    if (std::isfinite(view.firstRow) && std::isfinite(view.pixelsPerRow) && view.pixelsPerRow > 0.0) {
+        axis.firstRow = view.firstRow;
+        axis.pixelsPerRow = std::clamp(view.pixelsPerRow, 1e-4, maxPixelsPerRow);
+        // The cursor of a restored view need not be in sight of it.
+        follow = false;
+    }
+    laneScrollWanted = view.laneScroll;
+    folded.clear();
+    const auto& groups = sceneTrackGroups();
+    for (std::size_t group = 0; group <= groups.size(); ++group) {
+        const std::string name = group < groups.size() ? groups[group].name : "other";
+        if (view.foldedGroups.count(name)) {
+            folded.insert(static_cast<int>(group));
+        }
+    }
+}
+
 double TimelinePanel::contentRows() const
 {
     double rows = std::max(tuneRows, 256.0);
@@ -330,8 +362,37 @@ void TimelinePanel::drawRuler(float x, float y, float width, float height, doubl
                 rowLabel(static_cast<int32_t>(r)).c_str());
         }
     }
+    drawMarkers(draw, y, height, right);
     drawCursorAndLoop(draw, y, y + height, currentRow);
     draw->PopClipRect();
+}
+
+void TimelinePanel::drawMarkers(ImDrawList* draw, float y, float height, float right) const
+{
+    if (!markers) {
+        return;
+    }
+    // Sections in green, the author's bookmarks in violet; the name beside
+    // the flag, as far as the next marker leaves room.
+    const std::vector<Marker>& all = markers->all();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const float markX = axis.rowToX(all[i].row);
+        if (markX > right) {
+            break;
+        }
+        const float nextX = i + 1 < all.size() ? axis.rowToX(all[i + 1].row) : right;
+        if (nextX < axis.left) {
+            continue;
+        }
+        const ImU32 colour = all[i].kind == MarkerKind::Section ? IM_COL32(120, 230, 140, 255)
+                                                                : IM_COL32(200, 150, 255, 255);
+        draw->AddLine({markX, y}, {markX, y + height}, colour, 2.0f);
+        draw->AddTriangleFilled({markX, y + height - 12.0f}, {markX + 8.0f, y + height - 8.0f},
+            {markX, y + height - 4.0f}, colour);
+        draw->PushClipRect({markX, y}, {std::min(nextX, right) - 2.0f, y + height}, true);
+        draw->AddText({markX + 10.0f, y + height - 16.0f}, colour, all[i].name.c_str());
+        draw->PopClipRect();
+    }
 }
 
 void TimelinePanel::drawCursorAndLoop(ImDrawList* draw, float top, float bottom, double currentRow) const
@@ -359,6 +420,11 @@ void TimelinePanel::drawLanes(float width, float height, double currentRow)
         ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     std::vector<Row> rows = layoutRows();
     float total = rows.empty() ? 1.0f : rows.back().y + rows.back().height;
+    if (laneScrollWanted) {
+        ImGui::SetScrollY(*laneScrollWanted);
+        laneScrollWanted.reset();
+    }
+    laneScroll = ImGui::GetScrollY();
     ImVec2 contentTop = ImGui::GetCursorScreenPos();
     float left = contentTop.x;
 

@@ -29,6 +29,7 @@
 // over in TimelineFrame::commands, so no press is lost.
 #pragma once
 
+#include "Markers.hpp"
 #include "TimelineLayout.hpp"
 
 #include "sync/TrackEditor.hpp"
@@ -118,6 +119,18 @@ public:
     void setSnapToBeats(bool beats) { snap = beats ? Tarnvel::RowSnap::Beat : Tarnvel::RowSnap::Row; }
     // Zooms and pans so rows from ... to fill the lanes' width.
     void showRows(double from, double to);
+    // The show's markers, drawn on the ruler (the studio owns them).
+    void setMarkers(const Markers* shown) { markers = shown; }
+
+    // What the author left of the view, to give back at the next start.
+    struct View {
+        double firstRow = 0.0;
+        double pixelsPerRow = 2.0;
+        float laneScroll = 0.0f;
+        std::set<std::string> foldedGroups; // by the group's name
+    };
+    View view() const;
+    void setView(const View& view);
 
     // Where the last frame drew each visible lane and the current row's
     // cursor, in screen pixels: for scripts that drive the studio.
@@ -173,6 +186,7 @@ private:
     void drawLane(ImDrawList* draw, std::size_t track, float x, float top, float width, bool odd);
     void drawWaveform(float x, float y, float width, float height, double currentRow, TimelineActions& actions);
     void drawScrollbar(float x, float y, float width, float height);
+    void drawMarkers(ImDrawList* draw, float y, float height, float right) const;
     void drawCursorAndLoop(ImDrawList* draw, float top, float bottom, double currentRow) const;
 
     void pressInLanes(const std::vector<Row>& rows, float contentTop);
@@ -204,6 +218,9 @@ private:
     std::vector<std::optional<ValueRange>> ranges;
     std::optional<RowRange> loop;
     std::optional<double> showEnd;
+    const Markers* markers = nullptr;
+    float laneScroll = 0.0f;
+    std::optional<float> laneScrollWanted;
     Tarnvel::TrackClipboard clipboard;
 
     // The mouse action under way.

@@ -245,6 +245,11 @@ void Transport::setLoop(std::optional<LoopRows> rows)
     loop = rows;
 }
 
+void Transport::setSpeed(double speed)
+{
+    pace = std::clamp(speed, 0.01, 1.0);
+}
+
 void Transport::setEnd(std::optional<double> row)
 {
     end = row;
@@ -317,6 +322,9 @@ void Transport::playFrame(double dt, Step& step)
             return;
         }
     }
+    // Slowed down, the music runs that much slower than the window's clock:
+    // so does the scene's.
+    const double sceneStep = std::min(dt, settings.longestStep) * pace;
     if (end && nextRow >= *end) {
         music.pause();
         current = State::Paused;
@@ -330,16 +338,16 @@ void Transport::playFrame(double dt, Step& step)
             // end: it stops on the show's last moment instead.
             music.seek((*end - endMargin) / settings.rowsPerSecond);
         }
-        picture.renderShown(std::min(dt, settings.longestStep), {});
+        picture.renderShown(sceneStep, {});
         pictureStale = false;
         step.rendered = true;
         return;
     }
-    picture.renderShown(std::min(dt, settings.longestStep), {});
+    picture.renderShown(sceneStep, {});
     pictureStale = false;
     settleAt.reset();
     if (playedLast && dt < settings.longestStep) {
-        gap = gap == 0.0 ? dt : gap * 0.8 + dt * 0.2;
+        gap = gap == 0.0 ? sceneStep : gap * 0.8 + sceneStep * 0.2;
     }
     step.rendered = true;
     step.played = true;

@@ -159,6 +159,11 @@ public:
 
     // The loop, when it is on; nothing when there is none or it is off.
     void setLoop(std::optional<LoopRows> loop);
+    // How fast the music plays, as a fraction of its pace (the music itself
+    // is slowed by its owner): the scene's clock steps that much less each
+    // played frame, so the picture moves as it would at full speed, slowly.
+    void setSpeed(double speed);
+    double speed() const { return pace; }
     // The show's end: the first row it does not show. Playing pauses before
     // it, or wraps there when a loop reaches past it.
     void setEnd(std::optional<double> row);
@@ -188,8 +193,8 @@ public:
     // How long the pre-roll under way has run (0 when none is).
     double prerollElapsed() { return current == State::Prerolling ? now() - prerollStarted : 0.0; }
     std::size_t prerollFrames() const { return preroll.frames.size(); }
-    // Seconds between the frames played here, smoothed: the pace of playing
-    // (0 until it has played).
+    // Seconds of music between the frames played here, smoothed: the pace
+    // of playing (0 until it has played).
     double playingGap() const { return gap; }
     // The pre-roll under way (or the last) replays kept pictures.
     bool replaying() const { return replay; }
@@ -225,6 +230,7 @@ private:
     std::optional<LoopRows> loop;
     double seekMs = 0.0;
     double gap = 0.0;
+    double pace = 1.0;
     bool playedLast = false;
     // The pre-roll whose frames' pictures are kept, if they still hold: one
     // done whole since which nothing but the blend's tracks changed.

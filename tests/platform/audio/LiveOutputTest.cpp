@@ -136,3 +136,70 @@ TEST(LiveOutput, SeeksAndPausesWhilePlayingOnTheSilentAndDiskDrivers)
         }
     }
 }
+
+// Slowed down on the disk driver: at half speed the tune is heard stretched
+// (each recorded frame half a tune frame on from the one before: the ramp
+// names its own frames) and the position runs at half pace; at a quarter,
+// muted, it is silent and runs at a quarter; full speed plays on as before.
+TEST(LiveOutput, SlowedDownTheTuneIsStretchedOrSilentAndThePositionFollows)
+{
+    ToneFiles::Folder folder;
+    std::unique_ptr<Audio::Tune> tune = Audio::Tune::open(folder.rampWav("ramp", 6.0).c_str(), 44100);
+    ASSERT_TRUE(tune);
+    const std::string recording = folder.path("played.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
+    std::unique_ptr<LiveOutput> output = LiveOutput::open(44100);
+    ASSERT_TRUE(output);
+    output->load(*tune);
+    output->seek(1.0);
+    output->play();
+
+    struct Stage {
+        int slowdown;
+        bool heard;
+    };
+    for (const Stage stage : {Stage {2, true}, Stage {4, false}, Stage {1, false}}) {
+        SCOPED_TRACE(stage.slowdown);
+        output->setSlowdown(stage.slowdown, stage.heard);
+        // Past the first buffer at the new pace, then a measured stretch.
+        watch(*output, 0.1);
+        const double from = output->seconds();
+        const double at = watch(*output, 0.6);
+        EXPECT_NEAR((at - from) * stage.slowdown, 0.6, 0.12);
+    }
+    output.reset();
+    unsetenv("SDL_AUDIODRIVER");
+
+    std::ifstream in(recording, std::ios::binary | std::ios::ate);
+    std::vector<float> floats(static_cast<size_t>(in.tellg()) / sizeof(float));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(floats.data()), static_cast<std::streamsize>(floats.size() * sizeof(float)));
+    // Steps between consecutive heard frames: halves while stretched, whole
+    // frames at full speed, and a stretch of silence (muted) between.
+    int halves = 0;
+    int wholes = 0;
+    int other = 0;
+    std::size_t silent = 0;
+    for (size_t i = 2; i + 1 < floats.size(); i += 2) {
+        if (std::fabs(floats[i]) < 0.01f) {
+            ++silent;
+            continue;
+        }
+        if (std::fabs(floats[i - 2]) < 0.01f) {
+            continue;
+        }
+        const double step = ToneFiles::Folder::rampFrame(floats[i]) - ToneFiles::Folder::rampFrame(floats[i - 2]);
+        if (std::fabs(step - 0.5) < 0.01) {
+            ++halves;
+        } else if (std::fabs(step - 1.0) < 0.01) {
+            ++wholes;
+        } else {
+            ++other;
+        }
+    }
+    EXPECT_GT(halves, 0.5 * 44100 * 0.6) << "half speed is heard stretched";
+    EXPECT_GT(wholes, 0.5 * 44100 * 0.6);
+    EXPECT_GT(silent, 44100 * 0.6 * 0.8) << "a quarter speed, muted, is silent";
+    EXPECT_LT(other, 20) << "no frames out of step (only where the speed changed)";
+}

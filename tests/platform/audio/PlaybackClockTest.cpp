@@ -33,6 +33,18 @@ TEST(PlaybackClock, HeardRunsOnFromEachHandoverUpToItsEnd)
     }
 }
 
+// Slowed down, a device buffer holds fewer tune frames and plays them over
+// its whole length: the position runs at the buffer's pace, up to its end.
+TEST(PlaybackClock, ASlowedBufferRunsAtItsPace)
+{
+    PlaybackClock clock(rate);
+    clock.handed(10.0, 0, buffer / 4, 0.25);
+    EXPECT_NEAR(clock.heard(10.0 + 0.5 * bufferSeconds), buffer / 8.0, 1e-6);
+    EXPECT_NEAR(clock.heard(10.0 + 3.0 * bufferSeconds), buffer / 4.0, 1e-6) << "not past the buffer's end";
+    clock.handed(10.0 + bufferSeconds, buffer / 4, buffer);
+    EXPECT_NEAR(clock.heard(10.0 + 1.5 * bufferSeconds), buffer / 4.0 + buffer / 2.0, 1e-6) << "full pace again";
+}
+
 TEST(PlaybackClock, NeverGoesBackwardsBetweenPlacings)
 {
     PlaybackClock clock(rate);

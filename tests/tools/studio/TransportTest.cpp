@@ -433,6 +433,44 @@ TEST_F(TransportTest, PlayingWrapsOrStopsBeforeAFramePastTheLoopsOrTheShowsEnd)
     }
 }
 
+// Slowed down to half speed (the music plays at half pace): each played
+// frame steps the scene by half the window's time, and the loop still wraps
+// only before a frame that would be on screen past its end, not a step early.
+TEST_F(TransportTest, SlowedDownTheSceneStepsAtTheMusicsPaceAndWrapsAtTheLoopsEnd)
+{
+    picture.frameCost = 0.0;
+    transport.setSpeed(0.5);
+    transport.setLoop(LoopRows {200.0, 264.0});
+    transport.seekRow(264.0 - 30.3);
+    finishPreroll();
+    picture.frames.clear();
+    const double uiStep = 0.05;
+    for (int i = 0; i < 60; ++i) {
+        music.at += uiStep * 0.5;
+        clock += uiStep;
+        transport.advance(uiStep);
+    }
+    double lastRow = 0.0;
+    int played = 0;
+    bool wrapped = false;
+    for (const Rendered& r : picture.frames) {
+        if (r.into != Into::Shown) {
+            continue;
+        }
+        if (r.at * 24.0 < lastRow) {
+            wrapped = true;
+            break;
+        }
+        EXPECT_DOUBLE_EQ(r.dt, uiStep * 0.5);
+        lastRow = r.at * 24.0;
+        ++played;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_GT(played, 40);
+    EXPECT_LT(lastRow, 264.0);
+    EXPECT_GT(lastRow, 264.0 - 0.6 * 2) << "wrapped a frame early: the next frame's step taken at full speed";
+}
+
 // One frame much slower than those before it lets the music run past the
 // end before the transport can look: it stops on the show's last moment.
 TEST_F(TransportTest, AFrameSlowerThanThoseBeforeItStopsOnTheShowsLastMoment)
