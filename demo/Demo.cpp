@@ -5,8 +5,8 @@
 
 namespace Demo {
 
-Demo::Demo(const Tarnvel::DataRoot& dataRoot)
-    : Demo([&dataRoot] { return std::make_unique<LogoScene>(dataRoot); })
+Demo::Demo(const Tarnvel::DataRoot& dataRoot, LoadFaults faults)
+    : Demo([&dataRoot, faults] { return std::make_unique<LogoScene>(dataRoot, faults); })
 {
 }
 

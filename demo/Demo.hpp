@@ -3,6 +3,7 @@
 // render to it.
 #pragma once
 
+#include "LoadFaults.hpp"
 #include "core/DataRoot.hpp"
 #include "core/Demo.hpp"
 #include "core/Scene.hpp"
@@ -15,7 +16,7 @@ namespace Demo {
 class Demo : public Tarnvel::Demo {
 public:
     // Builds the logo scene over the data root.
-    explicit Demo(const Tarnvel::DataRoot& dataRoot = Tarnvel::DataRoot());
+    explicit Demo(const Tarnvel::DataRoot& dataRoot = Tarnvel::DataRoot(), LoadFaults faults = LoadFaults::Throw);
     // Builds the scene the factory makes instead (tests drive the frame loop
     // with scenes of their own this way).
     explicit Demo(const std::function<std::unique_ptr<Tarnvel::Scene>()>& makeScene);

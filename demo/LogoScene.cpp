@@ -4,6 +4,7 @@
 #include "core/Texception.hpp"
 #include "core/Window.hpp"
 #include "gfx/FboStack.hpp"
+#include "gfx/Image.hpp"
 #include "sync/MusicPlayer.hpp"
 
 #include <GL/glew.h>
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace Demo {
@@ -74,6 +77,83 @@ int spectrumBin(double coefficient)
         return 511;
     }
     return static_cast<int>(coefficient);
+}
+
+constexpr const char* joohFile = "raw/jooh.txt";
+constexpr const char* miesFile = "raw/mies5k.txt";
+constexpr float joohScale = 25.0f;
+constexpr float miesScale = 65.0f;
+
+// A picture texture: loaded here for the show (a bad file throws, as the
+// show always has); for stand-ins an empty texture the constructor fills.
+Tarnvel::Texture pictureTexture(const Tarnvel::DataRoot& root, const char* file, LoadFaults faults)
+{
+    if (faults == LoadFaults::Throw) {
+        return Tarnvel::Texture(root.path(file).c_str(), GL_TEXTURE_2D, true);
+    }
+    return Tarnvel::Texture(GL_TEXTURE_2D);
+}
+
+// Fills the texture as the file constructor would (RGBA, linear, mipmaps).
+// It is bound on unit 0 around the upload by GL itself and what was bound
+// there is put back, so the record of the current texture stays true
+// whichever texture it names and whichever unit that one is bound on.
+void uploadPicture(Tarnvel::Texture& texture, int width, int height, const unsigned char* rgba)
+{
+    GLint activeUnit = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glActiveTexture(GL_TEXTURE0);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture.id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    glActiveTexture(static_cast<GLenum>(activeUnit));
+}
+
+// A magenta and black checker: nothing a show would draw, so a missing
+// picture is seen at once and where it would be.
+void uploadStandIn(Tarnvel::Texture& texture)
+{
+    constexpr int size = 64;
+    constexpr int square = 8;
+    std::vector<unsigned char> pixels(size * size * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const bool lit = ((x / square) + (y / square)) % 2 == 0;
+            unsigned char* pixel = &pixels[static_cast<std::size_t>((y * size + x) * 4)];
+            pixel[0] = lit ? 255 : 0;
+            pixel[1] = 0;
+            pixel[2] = lit ? 255 : 0;
+            pixel[3] = 255;
+        }
+    }
+    uploadPicture(texture, size, size, pixels.data());
+}
+
+// A small cube of points in the cloud's own units: a cloud that did not load
+// still shows where it would be.
+std::vector<Point> markerCloud()
+{
+    std::vector<Point> points;
+    for (int x = -2; x <= 2; ++x) {
+        for (int y = -2; y <= 2; ++y) {
+            for (int z = -2; z <= 2; ++z) {
+                points.push_back({x * 0.05f, y * 0.05f, z * 0.05f});
+            }
+        }
+    }
+    return points;
+}
+
+void fillCloud(ParticleContainer& container, const std::vector<Point>& points, float scale)
+{
+    for (const Point& p : points) {
+        container.addParticle(Particle{p.x * scale, p.y * scale, p.z * scale});
+    }
 }
 
 float windowWidth()
@@ -184,16 +264,16 @@ const std::vector<LogoScene::TrackUse>& LogoScene::trackUses()
     return uses;
 }
 
-LogoScene::LogoScene(const Tarnvel::DataRoot& dataRoot)
+LogoScene::LogoScene(const Tarnvel::DataRoot& dataRoot, LoadFaults loadFaults)
     : time(0.0f)
     , spectrum(new float[512])
-    , particleTexture(dataRoot.path("img/foo.png").c_str(), GL_TEXTURE_2D, true)
-    , splashA(dataRoot.path("img/splasha.png").c_str(), GL_TEXTURE_2D, true)
-    , splashB(dataRoot.path("img/splashb.png").c_str(), GL_TEXTURE_2D, true)
-    , splashC(dataRoot.path("img/splashc.png").c_str(), GL_TEXTURE_2D, true)
-    , logoTexture(dataRoot.path("img/zo-logo.png").c_str(), GL_TEXTURE_2D, true)
-    , titleTexture(dataRoot.path("img/zo-title.png").c_str(), GL_TEXTURE_2D, true)
-    , credTexture(dataRoot.path("img/zo-cred.png").c_str(), GL_TEXTURE_2D, true)
+    , particleTexture(pictureTexture(dataRoot, "img/foo.png", loadFaults))
+    , splashA(pictureTexture(dataRoot, "img/splasha.png", loadFaults))
+    , splashB(pictureTexture(dataRoot, "img/splashb.png", loadFaults))
+    , splashC(pictureTexture(dataRoot, "img/splashc.png", loadFaults))
+    , logoTexture(pictureTexture(dataRoot, "img/zo-logo.png", loadFaults))
+    , titleTexture(pictureTexture(dataRoot, "img/zo-title.png", loadFaults))
+    , credTexture(pictureTexture(dataRoot, "img/zo-cred.png", loadFaults))
     , spectrumTexture(GL_TEXTURE_2D)
     , joohParticles(&particleTexture, dataRoot)
     , miesParticles(&particleTexture, dataRoot)
@@ -222,14 +302,11 @@ LogoScene::LogoScene(const Tarnvel::DataRoot& dataRoot)
     , postProcPass(dataRoot.path(fragmentOf("postproc")), dataRoot)
     , passTable(buildPasses())
 {
-    std::vector<Point> joohPoints = loadPoints(dataRoot.path("raw/jooh.txt").c_str());
-    std::vector<Point> miesPoints = loadPoints(dataRoot.path("raw/mies5k.txt").c_str());
-
-    for (const Point& p : joohPoints) {
-        joohParticles.addParticle(Particle{p.x * 25.0f, p.y * 25.0f, p.z * 25.0f});
-    }
-    for (const Point& p : miesPoints) {
-        miesParticles.addParticle(Particle{p.x * 65.0f, p.y * 65.0f, p.z * 65.0f});
+    if (loadFaults == LoadFaults::Throw) {
+        fillCloud(joohParticles, loadPoints(dataRoot.path(joohFile).c_str()), joohScale);
+        fillCloud(miesParticles, loadPoints(dataRoot.path(miesFile).c_str()), miesScale);
+    } else {
+        loadWithStandIns(dataRoot);
     }
 
     glEnable(GL_BLEND);
@@ -263,6 +340,80 @@ std::vector<Point> LogoScene::loadPoints(const char* path)
 long LogoScene::renderCount()
 {
     return renderCounter;
+}
+
+const std::vector<std::string>& LogoScene::imageFiles()
+{
+    static const std::vector<std::string> files = {"img/foo.png", "img/splasha.png", "img/splashb.png",
+        "img/splashc.png", "img/zo-logo.png", "img/zo-title.png", "img/zo-cred.png"};
+    return files;
+}
+
+const std::vector<std::string>& LogoScene::pointCloudFiles()
+{
+    static const std::vector<std::string> files = {joohFile, miesFile};
+    return files;
+}
+
+Tarnvel::Texture* LogoScene::imageTexture(const std::string& file)
+{
+    Tarnvel::Texture* const textures[] = {
+        &particleTexture, &splashA, &splashB, &splashC, &logoTexture, &titleTexture, &credTexture};
+    const std::vector<std::string>& files = imageFiles();
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (files[index] == file) {
+            return textures[index];
+        }
+    }
+    return nullptr;
+}
+
+void LogoScene::loadWithStandIns(const Tarnvel::DataRoot& dataRoot)
+{
+    for (const std::string& file : imageFiles()) {
+        Tarnvel::Texture& texture = *imageTexture(file);
+        const std::string path = dataRoot.path(file);
+        try {
+            const Tarnvel::Image image(path, 4);
+            uploadPicture(texture, image.width(), image.height(), image.pixels());
+        } catch (const Tarnvel::Texception&) {
+            std::error_code error;
+            faults.push_back({file, std::filesystem::exists(path, error) ? "does not decode as a picture" : "is missing"});
+            uploadStandIn(texture);
+        }
+    }
+    for (const std::string& file : pointCloudFiles()) {
+        std::vector<Point> points;
+        try {
+            points = readPointCloudChecked(dataRoot.path(file).c_str());
+        } catch (const std::runtime_error& error) {
+            faults.push_back({file, error.what()});
+            points = markerCloud();
+        }
+        fillCloud(file == joohFile ? joohParticles : miesParticles, points, file == joohFile ? joohScale : miesScale);
+    }
+}
+
+bool LogoScene::replaceImage(const std::string& file, const Tarnvel::Image& image)
+{
+    Tarnvel::Texture* texture = imageTexture(file);
+    if (!texture) {
+        return false;
+    }
+    uploadPicture(*texture, image.width(), image.height(), image.pixels());
+    return true;
+}
+
+bool LogoScene::replacePointCloud(const std::string& file, const std::vector<Point>& points)
+{
+    if (file != joohFile && file != miesFile) {
+        return false;
+    }
+    ParticleContainer& container = file == joohFile ? joohParticles : miesParticles;
+    container.clearParticles();
+    fillCloud(container, points, file == joohFile ? joohScale : miesScale);
+    container.stream();
+    return true;
 }
 
 Tarnvel::Fbo& LogoScene::framebuffer(Frame role) const

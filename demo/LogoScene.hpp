@@ -2,12 +2,14 @@
 // frame loop starts, it loads every resource of the show (seven images, two
 // particle clouds, the keyframe tracks, six window-sized framebuffers and five
 // fullscreen passes) and lives until the end of the run, or, in the studio,
-// until it is built again (another picture size, a changed picture). Each frame update()
-// moves the camera and refreshes the spectrum; render() runs the pass chain:
+// until it is built again (another picture size); a saved picture or point
+// cloud replaces only its own texture or cloud. Each frame update() moves the
+// camera and refreshes the spectrum; render() runs the pass chain:
 // particles, blur, images, blend with the previous state, feedback, and
 // post-processing into the window.
 #pragma once
 
+#include "LoadFaults.hpp"
 #include "ParticleContainer.hpp"
 #include "Point.hpp"
 #include "core/DataRoot.hpp"
@@ -21,8 +23,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <variant>
 #include <vector>
+
+namespace Tarnvel {
+class Image;
+}
 
 namespace Demo {
 
@@ -61,8 +68,11 @@ public:
     };
 
     // Reads every file below dataRoot (img/, shaders/, raw/); the tracks come
-    // from the sync device, which has a root of its own.
-    explicit LogoScene(const Tarnvel::DataRoot& dataRoot = Tarnvel::DataRoot());
+    // from the sync device, which has a root of its own. With StandIn, a
+    // picture that does not decode or a point cloud that is missing or empty
+    // is replaced by a stand-in and listed in loadFaults() instead of thrown.
+    explicit LogoScene(const Tarnvel::DataRoot& dataRoot = Tarnvel::DataRoot(),
+        LoadFaults faults = LoadFaults::Throw);
     ~LogoScene() override;
 
     LogoScene(const LogoScene&) = delete;
@@ -135,12 +145,27 @@ public:
     // How many times render() has run in this process.
     static long renderCount();
 
+    // The pictures and point clouds the scene reads, below its data root
+    // ("img/foo.png", "raw/jooh.txt").
+    static const std::vector<std::string>& imageFiles();
+    static const std::vector<std::string>& pointCloudFiles();
+    // What a StandIn build could not load (empty for Throw).
+    const std::vector<LoadFault>& loadFaults() const { return faults; }
+    // The studio's reloads of one file: the caller decodes (and so can fail)
+    // first; these only put the result in place, so the last good picture or
+    // cloud draws until a new one has been read whole. Each returns false for
+    // a file the scene does not read. The picture is 4-channel pixels.
+    bool replaceImage(const std::string& file, const Tarnvel::Image& image);
+    bool replacePointCloud(const std::string& file, const std::vector<Point>& points);
+
 private:
     void drawParticles();
     void renderPasses(bool windowPass);
     void runPass(const Pass& pass);
     Tarnvel::Texture& inputTexture(const Input& input) const;
     std::vector<Pass> buildPasses();
+    Tarnvel::Texture* imageTexture(const std::string& file);
+    void loadWithStandIns(const Tarnvel::DataRoot& dataRoot);
 
     float time;
     std::unique_ptr<float[]> spectrum;
@@ -189,6 +214,7 @@ private:
     double backgroundScale = 0.0;
     std::vector<Pass> passTable;
     std::function<void(std::size_t, bool)> passObserver;
+    std::vector<LoadFault> faults;
 };
 
 } // namespace Demo

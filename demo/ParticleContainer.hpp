@@ -36,6 +36,10 @@ public:
     void draw() override;
     // Appends to the list; the GPU copy is stale until the next stream().
     virtual void addParticle(const Particle& particle);
+    // Empties the list (the studio's reload of a cloud); stream() again after
+    // filling it anew.
+    void clearParticles() { particles.clear(); }
+    std::size_t particleCount() const { return particles.size(); }
     virtual void setModel(const glm::mat4& matrix);
     virtual void setView(const glm::mat4& matrix);
     virtual void setProjection(const glm::mat4& matrix);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <locale.h>
 #include <memory>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace Demo {
@@ -219,6 +220,19 @@ std::vector<Point> readPointCloud(const char* path)
         return {};
     }
     return parsePointCloud(readWholeFile(file.get()));
+}
+
+std::vector<Point> readPointCloudChecked(const char* path)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "r"), &std::fclose);
+    if (!file) {
+        throw std::runtime_error("cannot be read");
+    }
+    std::vector<Point> points = parsePointCloud(readWholeFile(file.get()));
+    if (points.empty()) {
+        throw std::runtime_error("holds no points");
+    }
+    return points;
 }
 
 } // namespace Demo

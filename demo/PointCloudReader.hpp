@@ -15,6 +15,11 @@ namespace Demo {
 // gives an empty array; nothing is thrown and nothing is logged.
 std::vector<Point> readPointCloud(const char* path);
 
+// For an author's file that is being written: a file that can't be opened or
+// is empty (the first half of a save) is a fault, not an empty cloud. Throws
+// std::runtime_error with the reason ("cannot be read", "holds no points").
+std::vector<Point> readPointCloudChecked(const char* path);
+
 // The parser behind readPointCloud, for text already in memory. (A string,
 // not a view: the parser relies on the NUL that ends a string's text.)
 std::vector<Point> parsePointCloud(const std::string& text);

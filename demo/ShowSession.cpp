@@ -64,7 +64,7 @@ Demo& ShowSession::buildDemo()
     if (builds++ > 0) {
         Tarnvel::SyncDevice::instance().open(options.dataRoot);
     }
-    show.emplace(options.dataRoot);
+    show.emplace(options.dataRoot, options.loadFaults);
     return *show;
 }
 

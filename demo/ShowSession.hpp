@@ -29,6 +29,9 @@ struct ShowOptions {
     // The clock the tune opens on; none leaves the tune closed (GL tests
     // that need only a context).
     std::optional<Tarnvel::MusicClock> tune = Tarnvel::MusicClock::Live;
+    // The studio builds its scene with stand-ins for files an author is
+    // still writing; the show fails on them.
+    LoadFaults loadFaults = LoadFaults::Throw;
 };
 
 class ShowSession {

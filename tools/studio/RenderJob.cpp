@@ -29,6 +29,7 @@ std::string decimal(double value)
 
 RenderJob::RenderJob(const RenderRequest& request)
     : job(request)
+    , output(request.captureTool.filename().string())
 {
     std::vector<std::string> args = {job.captureTool.string(), "--out", job.out.string(), "--size",
         std::to_string(job.width) + "x" + std::to_string(job.height), "--fps", decimal(job.fps),
@@ -92,16 +93,17 @@ RenderJob::~RenderJob()
 
 void RenderJob::takeLine(const std::string& line)
 {
-    if (line.empty()) {
-        return;
+    if (!line.empty()) {
+        output.take(line);
     }
-    long done = 0;
-    long total = 0;
-    if (std::sscanf(line.c_str(), "capture: %ld/%ld frames", &done, &total) == 2) {
-        framesDone = done;
-        framesTotal = total;
+}
+
+const std::string& RenderJob::message() const
+{
+    if (!ending.empty()) {
+        return ending;
     }
-    lastLine = line;
+    return output.result().empty() ? output.progress() : output.result();
 }
 
 void RenderJob::readOutput()
@@ -140,14 +142,14 @@ void RenderJob::reap(bool block)
     partial.clear();
     if (cancelling) {
         current = State::Cancelled;
-        lastLine = "render cancelled";
+        ending = "render cancelled";
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         current = State::Done;
-        framesDone = framesTotal;
+        output.finished();
     } else {
         current = State::Failed;
-        if (lastLine.empty()) {
-            lastLine = "the capture tool stopped (status " + std::to_string(status) + ")";
+        if (output.result().empty()) {
+            ending = "the capture tool stopped (status " + std::to_string(status) + ")";
         }
     }
 }

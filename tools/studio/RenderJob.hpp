@@ -7,6 +7,8 @@
 // time, owned by the studio from start to the end of the child.
 #pragma once
 
+#include "CaptureOutput.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,11 +48,12 @@ public:
 
     State state() const { return current; }
     // Frames done and in all, from the tool's last progress line.
-    long done() const { return framesDone; }
-    long total() const { return framesTotal; }
-    double fraction() const { return framesTotal > 0 ? static_cast<double>(framesDone) / framesTotal : 0.0; }
-    // The tool's last line (its error on failure, its summary when done).
-    const std::string& message() const { return lastLine; }
+    long done() const { return output.done(); }
+    long total() const { return output.total(); }
+    double fraction() const { return total() > 0 ? static_cast<double>(done()) / total() : 0.0; }
+    // The tool's result (where the video went, or why it failed) once it
+    // has said it, its progress before; ours when it said nothing.
+    const std::string& message() const;
     const RenderRequest& request() const { return job; }
     // The argument list the tool was started with, for showing.
     const std::string& commandLine() const { return command; }
@@ -67,9 +70,8 @@ private:
     std::string partial;
     State current = State::Running;
     bool cancelling = false;
-    long framesDone = 0;
-    long framesTotal = 0;
-    std::string lastLine;
+    CaptureOutput output;
+    std::string ending;
 };
 
 } // namespace Studio

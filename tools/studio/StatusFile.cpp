@@ -103,6 +103,16 @@ void StatusFile::write(const StudioStatus& status, const std::vector<Demo::LogoS
             out.add("shader_error %s %s\n", program.c_str(), first.c_str());
         }
     }
+    out.add("file_errors %zu\n", status.fileErrors ? status.fileErrors->size() : std::size_t {0});
+    if (status.fileErrors) {
+        for (const auto& [file, message] : *status.fileErrors) {
+            out.add("file_error %s %s\n", file.c_str(), message.c_str());
+        }
+    }
+    out.add("scene_builds %ld\n", status.sceneBuilds);
+    if (status.inspectorOverflow) {
+        out.add("inspector_overflow %.1f\n", *status.inspectorOverflow);
+    }
     if (status.render) {
         out.add("render %s\n", status.render->c_str());
     }

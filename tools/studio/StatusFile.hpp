@@ -41,6 +41,12 @@ struct StudioStatus {
     std::size_t unsaved = 0;
     bool recoveryOffer = false;
     const std::map<std::string, std::string>* shaderErrors = nullptr; // by program
+    // Pictures, point clouds, track sources that do not load, by the
+    // author's file name.
+    const std::map<std::string, std::string>* fileErrors = nullptr;
+    long sceneBuilds = 0;
+    // How far the Key panel's fields reach past its edge (UI shown only).
+    std::optional<float> inspectorOverflow;
     // "running 12 300" and the like, when a render job is there.
     std::optional<std::string> render;
     // Only while the UI is shown.

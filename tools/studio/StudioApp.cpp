@@ -1,6 +1,5 @@
 #include "StudioApp.hpp"
 
-#include "ShaderErrors.hpp"
 #include "StudioError.hpp"
 #include "TimelineLayout.hpp"
 #include "TrackGroups.hpp"
@@ -20,7 +19,6 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +34,6 @@ namespace Studio {
 
 namespace {
 
-constexpr float statusHeight = 30.0f;
 constexpr const char* windowTitle = "Kelmiraput Studio";
 // Paused and untouched, the studio looks this often at its files and a
 // render job's progress.
@@ -160,6 +157,17 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     }
     // Before any window: a source that can't be read stops the studio here.
     editor.emplace(files.load(sceneTrackNames()));
+    // A file's error is shown in the errors window while it stands and goes
+    // when the file loads; only the log keeps it.
+    reloads = std::make_unique<ReloadService>(paths, runtime, [this](const std::string& text, ReloadService::Tone tone) {
+        if (tone == ReloadService::Tone::Held) {
+            std::fprintf(stderr, "studio: %s\n", text.c_str());
+            std::fflush(stderr);
+        } else {
+            note(text, tone == ReloadService::Tone::Failed);
+        }
+    });
+    reloads->attachEditor(*editor);
 
     Demo::ShowOptions show;
     show.window.width = options.width;
@@ -168,6 +176,9 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     show.window.resizable = true;
     show.dataRoot = Tarnvel::DataRoot(paths.runtimeData.string());
     show.tune = Tarnvel::MusicClock::Live;
+    // An author's picture or point cloud that does not load stands in as a
+    // checker or a marker, with its error shown, instead of stopping the studio.
+    show.loadFaults = Demo::LoadFaults::StandIn;
     session = std::make_unique<Demo::ShowSession>(show);
 
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -287,19 +298,9 @@ void StudioApp::buildScene()
             timer->begin(pass);
         }
     });
-    // A program that did not build now shows why.
-    shaderErrors.clear();
-    const std::string root = paths.runtimeData.string();
-    for (const auto& pass : built.passes()) {
-        if (pass.program && !pass.program->linked()) {
-            shaderErrors[pass.name] = readableShaderLog(pass.program->buildLog(), root, "data");
-        }
-    }
-    for (auto* cloud : {&built.jooh(), &built.mies()}) {
-        if (!cloud->shader().linked()) {
-            shaderErrors["particles"] = readableShaderLog(cloud->shader().buildLog(), root, "data");
-        }
-    }
+    // Its programs' build logs and its stand-ins are errors to show.
+    reloads->attachScene(built);
+    ++sceneBuilds;
 }
 
 void StudioApp::choosePictureSize(bool force)
@@ -376,12 +377,9 @@ void StudioApp::present()
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 
     // The picture's area, in GL's pixels (origin lower left).
-    Tarnvel::PixelRect area {0, 0, width, height};
-    if (uiShown) {
-        const int timelineHeight = static_cast<int>(std::max(220.0f, height * 0.42f));
-        const int inspectorWidth = static_cast<int>(std::min(340.0f, width * 0.3f));
-        area = {0, timelineHeight, width - inspectorWidth, height - timelineHeight - static_cast<int>(statusHeight)};
-    }
+    const PanelRect panel = layout.layOut(static_cast<float>(width), static_cast<float>(height), uiShown).picture;
+    const Tarnvel::PixelRect area {static_cast<int>(panel.x), height - static_cast<int>(panel.y + panel.height),
+        static_cast<int>(panel.width), static_cast<int>(panel.height)};
     Tarnvel::PixelRect shown = Tarnvel::fitPicture(area.width, area.height, renderWidth, renderHeight);
     if (shown.width <= 0 || shown.height <= 0 || !picture) {
         return;
@@ -401,131 +399,12 @@ void StudioApp::present()
 void StudioApp::handleFileChanges()
 {
     const std::vector<fs::path> changed = watcher->changed();
-    if (changed.empty()) {
-        return;
-    }
-    const Clock::time_point began = Clock::now();
-    bool rebuild = false;
-    for (const fs::path& file : changed) {
-        std::error_code error;
-        if (file.parent_path() == paths.trackSources) {
-            if (file.extension() == ".txt") {
-                reloadTrackSource(file);
-            }
-            continue;
-        }
-        const std::string relative = paths.dataRelative(file);
-        if (relative.empty()) {
-            continue;
-        }
-        if (!fs::is_regular_file(file, error)) {
-            // An editor's temp file renamed away is no news; a file of the
-            // show that went is.
-            if (fs::exists(paths.runtimeData / relative, error)) {
-                note("data/" + relative + " is gone; the studio keeps what it loaded", true);
-            }
-            continue;
-        }
-        if (relative.rfind("img/", 0) == 0) {
-            int w = 0;
-            int h = 0;
-            int channels = 0;
-            if (!stbi_info(file.c_str(), &w, &h, &channels)) {
-                note("data/" + relative + " is not a picture the show can read; kept the previous one", true);
-                continue;
-            }
-        }
-        try {
-            runtime.copyDataFile(file);
-        } catch (const StudioError& failure) {
-            note(failure.what(), true);
-            continue;
-        }
-        if (relative.rfind("shaders/", 0) == 0) {
-            reloadShader(relative);
-        } else if (relative.rfind("img/", 0) == 0 || relative.rfind("raw/", 0) == 0) {
-            rebuild = true;
-            note("reloaded data/" + relative);
-        } else if (relative == Demo::Show::tuneFile) {
-            note("the tune changed on disk: start the studio again to hear it");
-        }
-    }
-    if (rebuild) {
-        // Pictures and point clouds are loaded with the scene: build it again
-        // where the music is.
-        choosePictureSize(true);
-    }
-    transport->pictureChanged();
-    lastFileChange = began;
-    lastReloadMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
-}
-
-bool StudioApp::rebuildProgram(Tarnvel::ShaderProgram& program, const std::string& fragment,
-    const std::string& vertex, const std::string& key)
-{
-    Tarnvel::ShaderProgram fresh(fragment, vertex);
-    if (!fresh.linked()) {
-        // The working program stays in use; the log says where the fault is.
-        shaderErrors[key] = readableShaderLog(fresh.buildLog(), paths.runtimeData.string(), "data");
-        return false;
-    }
-    program.swap(fresh);
-    shaderErrors.erase(key);
-    return true;
-}
-
-void StudioApp::reloadShader(const std::string& relative)
-{
-    Demo::LogoScene& current = scene();
-    const Tarnvel::DataRoot& root = session->dataRoot();
-    bool used = false;
-    for (const Demo::LogoScene::ShaderFiles& shader : Demo::LogoScene::shaderFiles()) {
-        if (relative != shader.fragment && relative != shader.vertex) {
-            continue;
-        }
-        used = true;
-        // The programs the files build: the pass's, or both clouds' for the
-        // particles.
-        std::vector<Tarnvel::ShaderProgram*> programs;
-        for (const auto& pass : current.passes()) {
-            if (pass.program && std::strcmp(pass.name, shader.pass) == 0) {
-                programs.push_back(pass.program);
-            }
-        }
-        if (std::strcmp(shader.pass, "particles") == 0) {
-            programs = {&current.jooh().shader(), &current.mies().shader()};
-        }
-        bool built = !programs.empty();
-        for (Tarnvel::ShaderProgram* program : programs) {
-            built = rebuildProgram(*program, root.path(shader.fragment), root.path(shader.vertex), shader.pass) && built;
-        }
-        if (built) {
-            note("reloaded data/" + relative + " (" + shader.pass + ")");
-        }
-    }
-    if (!used) {
-        note("data/" + relative + " is not a shader of the show");
-    }
-}
-
-void StudioApp::reloadTrackSource(const fs::path& file)
-{
-    const std::string name = file.stem().string();
-    const std::optional<std::size_t> track = editor->findTrack(name);
-    if (!track) {
-        return;
-    }
-    try {
-        Tarnvel::TrackText text = Tarnvel::readTrackTextFile(file.string());
-        if (!(text == editor->text(*track))) {
-            const bool hadEdits = editor->isChanged(*track);
-            editor->replaceTracks({{*track, text}}, true);
-            note("reloaded content/tracks/" + name + ".txt"
-                + (hadEdits ? " (it replaced unsaved edits of that track: Ctrl+Z brings them back)" : ""));
-        }
-        runtime.compileTrack(name);
-    } catch (const std::exception& error) {
-        note(std::string(error.what()) + " (the studio keeps the keys it has)", true);
+    // Each file reloads on its own (a picture, a cloud, a program, a track),
+    // at the same music position: nothing else is built again.
+    const bool reloaded = reloads->handle(changed);
+    const bool retried = reloads->retry();
+    if (!changed.empty() || reloaded || retried) {
+        transport->pictureChanged();
     }
 }
 
@@ -703,7 +582,7 @@ void StudioApp::drawStatusBar()
 {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos({0.0f, 0.0f});
-    ImGui::SetNextWindowSize({io.DisplaySize.x, statusHeight});
+    ImGui::SetNextWindowSize({io.DisplaySize.x, PanelLayout::statusHeight});
     ImGui::Begin("##status", nullptr,
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
             | ImGuiWindowFlags_NoBringToFrontOnFocus);
@@ -728,10 +607,7 @@ void StudioApp::drawStatusBar()
 void StudioApp::drawTimeline()
 {
     const ImGuiIO& io = ImGui::GetIO();
-    const float width = io.DisplaySize.x;
-    const float height = io.DisplaySize.y;
-    const float timelineHeight = std::max(220.0f, height * 0.42f);
-    const float inspectorWidth = std::min(340.0f, width * 0.3f);
+    const Panels panels = layout.layOut(io.DisplaySize.x, io.DisplaySize.y, true);
     const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse
         | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
@@ -740,14 +616,14 @@ void StudioApp::drawTimeline()
     frame.shortcuts = !recoveryOffer;
     frame.commands = timelineCommands;
 
-    ImGui::SetNextWindowPos({0.0f, height - timelineHeight});
-    ImGui::SetNextWindowSize({width, timelineHeight});
+    ImGui::SetNextWindowPos({panels.timeline.x, panels.timeline.y});
+    ImGui::SetNextWindowSize({panels.timeline.width, panels.timeline.height});
     ImGui::Begin("Timeline", nullptr, fixed);
     const TimelineActions actions = timeline->draw(frame);
     ImGui::End();
 
-    ImGui::SetNextWindowPos({width - inspectorWidth, statusHeight});
-    ImGui::SetNextWindowSize({inspectorWidth, height - timelineHeight - statusHeight});
+    ImGui::SetNextWindowPos({panels.inspector.x, panels.inspector.y});
+    ImGui::SetNextWindowSize({panels.inspector.width, panels.inspector.height});
     ImGui::Begin("Key", nullptr, fixed);
     timeline->drawInspector(frame);
     ImGui::Separator();
@@ -775,22 +651,32 @@ void StudioApp::drawTimeline()
 
 void StudioApp::drawErrors()
 {
-    if (shaderErrors.empty()) {
+    const auto& shaderErrors = reloads->shaderErrors();
+    const auto& fileErrors = reloads->fileErrors();
+    if (shaderErrors.empty() && fileErrors.empty()) {
         return;
     }
     const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos({10.0f, statusHeight + 10.0f}, ImGuiCond_Always);
+    ImGui::SetNextWindowPos({10.0f, PanelLayout::statusHeight + 10.0f}, ImGuiCond_Always);
     ImGui::SetNextWindowSizeConstraints({200.0f, 0.0f}, {io.DisplaySize.x * 0.6f, io.DisplaySize.y * 0.5f});
     ImGui::SetNextWindowBgAlpha(0.85f);
-    ImGui::Begin("Shader errors", nullptr,
+    ImGui::Begin(shaderErrors.empty() ? "File errors" : "Shader errors", nullptr,
         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
-    ImGui::TextUnformatted("The previous working program stays in use until the file is fixed:");
-    for (const auto& [program, log] : shaderErrors) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.45f, 1.0f));
-        ImGui::Text("%s:", program.c_str());
-        ImGui::TextUnformatted(log.c_str());
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.45f, 1.0f));
+    if (!shaderErrors.empty()) {
         ImGui::PopStyleColor();
+        ImGui::TextUnformatted("The previous working program stays in use until the file is fixed:");
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.45f, 1.0f));
+        for (const auto& [program, log] : shaderErrors) {
+            ImGui::Text("%s:", program.c_str());
+            ImGui::TextUnformatted(log.c_str());
+        }
     }
+    // Pictures, point clouds and track sources, by the author's file name.
+    for (const auto& [file, message] : fileErrors) {
+        ImGui::TextUnformatted(message.c_str());
+    }
+    ImGui::PopStyleColor();
     ImGui::End();
 }
 
@@ -904,6 +790,7 @@ void StudioApp::drawUi()
     ImGui::NewFrame();
     handleKeys();
     if (uiShown) {
+        dragPanelBorders();
         drawStatusBar();
         drawTimeline();
     }
@@ -913,6 +800,29 @@ void StudioApp::drawUi()
     drawSeekingState();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void StudioApp::dragPanelBorders()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    const float width = io.DisplaySize.x;
+    const float height = io.DisplaySize.y;
+    // The borders lie in the gaps between the panels, where no panel takes
+    // the mouse; a press on a window (a popup over a gap) is the window's.
+    const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left)
+        && !ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow | ImGuiHoveredFlags_AllowWhenBlockedByPopup);
+    layout.dragBorders(width, height, io.MousePos.x, io.MousePos.y, pressed, ImGui::IsMouseDown(ImGuiMouseButton_Left));
+    const PanelLayout::Border border = layout.borderAt(width, height, io.MousePos.x, io.MousePos.y);
+    if (border != PanelLayout::Border::None) {
+        ImGui::SetMouseCursor(border == PanelLayout::Border::Timeline ? ImGuiMouseCursor_ResizeNS : ImGuiMouseCursor_ResizeEW);
+    }
+    const Panels panels = layout.layOut(width, height, true);
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    for (const auto& [rect, which] : {std::pair {panels.timelineBorder, PanelLayout::Border::Timeline},
+             std::pair {panels.inspectorBorder, PanelLayout::Border::Inspector}}) {
+        const ImU32 colour = border == which ? IM_COL32(120, 140, 190, 255) : IM_COL32(45, 48, 58, 255);
+        draw->AddRectFilled({rect.x, rect.y}, {rect.x + rect.width, rect.y + rect.height}, colour);
+    }
 }
 
 void StudioApp::writeStatus(long frame, bool idle)
@@ -937,7 +847,10 @@ void StudioApp::writeStatus(long frame, bool idle)
     now.ui = uiShown;
     now.unsaved = editor->changedTracks().size();
     now.recoveryOffer = recoveryOffer.has_value();
-    now.shaderErrors = &shaderErrors;
+    now.shaderErrors = &reloads->shaderErrors();
+    now.fileErrors = &reloads->fileErrors();
+    now.sceneBuilds = sceneBuilds;
+    now.inspectorOverflow = uiShown ? std::optional<float>(timeline->inspectorOverflow()) : std::nullopt;
     if (renderJob) {
         static const char* states[] = {"running", "done", "failed", "cancelled"};
         now.render = std::string(states[static_cast<int>(renderJob->state())]) + " "

@@ -9,17 +9,20 @@
 // returns when the window is closed.
 //
 // Who owns what: the Transport the position (play, pause, seek and its
-// pre-roll, scrub, settle, loop); the StatusFile the --status file; the
+// pre-roll, scrub, settle, loop); the ReloadService every saved file's way
+// into the scene or the tracks, and the errors of files that did not load;
+// the PanelLayout where the panels go; the StatusFile the --status file; the
 // TimelinePanel the timeline's view; the editor the keys. This class holds
 // the window, the scene's lifetime and the picture, and dispatches keys; its
-// file reloads, recovery offer and render job are each in functions of
-// their own below.
+// recovery offer and render job are each in functions of their own below.
 #pragma once
 
 #include "FileWatcher.hpp"
+#include "PanelLayout.hpp"
 #include "PassTimer.hpp"
 #include "PrerollPlan.hpp"
 #include "ProjectPaths.hpp"
+#include "ReloadService.hpp"
 #include "RenderJob.hpp"
 #include "RuntimeCopy.hpp"
 #include "StatusFile.hpp"
@@ -94,10 +97,6 @@ private:
 
     // Files.
     void handleFileChanges();
-    void reloadShader(const std::string& relative);
-    bool rebuildProgram(Tarnvel::ShaderProgram& program, const std::string& fragment, const std::string& vertex,
-        const std::string& fileKey);
-    void reloadTrackSource(const std::filesystem::path& file);
     void save();
     void startRender();
     std::filesystem::path prepareRenderFolder();
@@ -105,6 +104,7 @@ private:
     // UI.
     void handleKeys();
     void drawUi();
+    void dragPanelBorders();
     void drawStatusBar();
     void drawTimeline();
     void drawErrors();
@@ -126,6 +126,7 @@ private:
     std::optional<Tarnvel::TrackEditor> editor;
     std::unique_ptr<TimelinePanel> timeline;
     std::unique_ptr<FileWatcher> watcher;
+    std::unique_ptr<ReloadService> reloads;
     std::unique_ptr<PassTimer> timer;
     std::unique_ptr<TransportMusic> music;
     std::unique_ptr<Transport> transport;
@@ -147,16 +148,17 @@ private:
     Clock::time_point sizeSettles;
 
     bool uiShown = true;
+    PanelLayout layout;
+    // How many times the scene was built in this run: a saved picture or
+    // point cloud does not build it again.
+    long sceneBuilds = 0;
     // The timeline's loop is played round (L turns it off and on).
     bool looping = true;
     double fps = 0.0;
-    std::optional<Clock::time_point> lastFileChange;
-    double lastReloadMs = 0.0;
 
     std::optional<Tarnvel::TrackRecovery> recoveryOffer;
     enum class RecoveryChoice { None, Apply, Discard };
     RecoveryChoice recoveryChoice = RecoveryChoice::None;
-    std::map<std::string, std::string> shaderErrors; // by project path of the file
     std::deque<Note> notes;
     long notesMade = 0;
     // Presses queued by the window's key callback: a tap shorter than a

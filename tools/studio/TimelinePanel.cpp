@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -21,9 +22,14 @@ using Tarnvel::TrackKey;
 constexpr float nameWidth = 180.0f;
 constexpr float headerHeight = 24.0f;
 constexpr float rulerHeight = 30.0f;
-constexpr float waveHeight = 64.0f;
+constexpr float waveHeight = 40.0f;
 constexpr float scrollbarHeight = 14.0f;
-constexpr float lanePad = 7.0f;
+// Room above and below a lane's curve: less in short lanes, so that their
+// curves keep most of the height.
+float lanePad(float laneHeight)
+{
+    return std::min(7.0f, laneHeight * 0.12f);
+}
 constexpr float keyRadius = 4.5f;
 constexpr float hitRadius = 8.0f;
 constexpr float dragThreshold = 4.0f;
@@ -75,7 +81,7 @@ struct LaneBox {
 
 LaneBox laneBox(float laneTop, float laneHeight)
 {
-    return {laneTop + lanePad, laneHeight - 2.0f * lanePad};
+    return {laneTop + lanePad(laneHeight), laneHeight - 2.0f * lanePad(laneHeight)};
 }
 
 } // namespace
@@ -245,7 +251,7 @@ void TimelinePanel::drawToolbar()
     }
     ImGui::SameLine();
     ImGui::SetNextItemWidth(110.0f);
-    ImGui::SliderFloat("Lane height", &laneHeight, 28.0f, 140.0f, "%.0f px");
+    ImGui::SliderFloat("Lane height", &laneHeight, 18.0f, 140.0f, "%.0f px");
     ImGui::SameLine();
     ImGui::BeginDisabled(!editor.canUndo());
     if (ImGui::Button("Undo")) {
@@ -646,7 +652,7 @@ void TimelinePanel::dragInLanes(const std::vector<Row>& rows, float contentTop)
             draggedValues.clear();
             for (const KeyRef& ref : editor.selection()) {
                 if (const TrackKey* key = editor.keyAt(ref)) {
-                    float lane = laneHeight - 2.0f * lanePad;
+                    float lane = laneHeight - 2.0f * lanePad(laneHeight);
                     draggedValues.push_back({ref, key->value, laneRange(ref.track).perPixel(lane)});
                 }
             }
@@ -918,37 +924,75 @@ std::optional<TimelineCommand> timelineCommandForKey(int key, int mods)
     }
 }
 
+namespace {
+
+// The Key panel's fields: a narrow label column and the field filling the
+// rest, so the fields fit the panel at any width the layout gives it.
+bool beginFields(const char* id)
+{
+    if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingStretchProp)) {
+        return false;
+    }
+    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, ImGui::CalcTextSize("Add to all").x);
+    ImGui::TableSetupColumn("field", ImGuiTableColumnFlags_WidthStretch);
+    return true;
+}
+
+void fieldLabel(const char* label)
+{
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label);
+    ImGui::TableSetColumnIndex(1);
+    ImGui::SetNextItemWidth(-FLT_MIN);
+}
+
+} // namespace
+
+void TimelinePanel::noteExtent()
+{
+    inspectorRight = std::max(inspectorRight, ImGui::GetItemRectMax().x);
+}
+
 TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
 {
     TimelineActions actions;
+    inspectorRight = 0.0f;
     const auto& selection = editor.selection();
     if (selection.empty()) {
-        ImGui::TextDisabled("No key selected: click a key, or drag over keys to select them.");
+        ImGui::TextWrapped("No key selected: click a key, or drag over keys to select them.");
     } else if (selection.size() == 1) {
         KeyRef ref = *selection.begin();
-        if (const TrackKey* key = editor.keyAt(ref)) {
-            ImGui::AlignTextToFramePadding();
-            ImGui::Text("%-16s", editor.trackName(ref.track).c_str());
-            ImGui::SameLine();
+        const TrackKey* key = editor.keyAt(ref);
+        if (key && beginFields("##key")) {
+            fieldLabel("Track");
+            ImGui::TextUnformatted(editor.trackName(ref.track).c_str());
+            fieldLabel("Row");
+            // The bar.beat beside the row, the row's field taking the rest.
+            const std::string label = rowLabel(ref.row);
+            ImGui::SetNextItemWidth(-(ImGui::CalcTextSize("00.0.0").x + ImGui::GetStyle().ItemSpacing.x));
             int row = ref.row;
-            ImGui::SetNextItemWidth(130.0f);
-            if (ImGui::InputInt("Row", &row, 1, rowsPerBeat, ImGuiInputTextFlags_EnterReturnsTrue) && row != ref.row) {
+            if (ImGui::InputInt("##row", &row, 1, rowsPerBeat, ImGuiInputTextFlags_EnterReturnsTrue) && row != ref.row) {
                 editor.moveSelected(row - ref.row);
             }
+            noteExtent();
             ImGui::SameLine();
-            ImGui::TextDisabled("%-8s", rowLabel(ref.row).c_str());
-            ImGui::SameLine();
+            ImGui::TextDisabled("%s", label.c_str());
+            noteExtent();
+            fieldLabel("Value");
             float value = key->value;
-            ImGui::SetNextItemWidth(120.0f);
-            if (ImGui::InputFloat("Value", &value, 0.0f, 0.0f, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue)) {
+            if (ImGui::InputFloat("##value", &value, 0.0f, 0.0f, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue)) {
                 editor.setValue(ref, value);
             }
-            ImGui::SameLine();
+            noteExtent();
+            fieldLabel("Type");
             int type = static_cast<int>(key->type);
-            ImGui::SetNextItemWidth(120.0f);
-            if (ImGui::Combo("Type", &type, typeNames, 4)) {
+            if (ImGui::Combo("##type", &type, typeNames, 4)) {
                 editor.setSelectedType(static_cast<SyncKeyType>(type));
             }
+            noteExtent();
+            ImGui::EndTable();
         }
     } else {
         std::set<std::size_t> tracks;
@@ -967,18 +1011,17 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
                 firstKey = firstKey ? firstKey : key;
             }
         }
-        ImGui::AlignTextToFramePadding();
-        ImGui::Text("%zu keys in %zu tracks, rows %d ... %d", selection.size(), tracks.size(), first, last);
-        if (firstKey) {
+        ImGui::TextWrapped("%zu keys in %zu tracks, rows %d ... %d", selection.size(), tracks.size(), first, last);
+        if (firstKey && beginFields("##keys")) {
+            fieldLabel("Value");
             float value = firstKey->value;
-            ImGui::SetNextItemWidth(120.0f);
-            if (ImGui::InputFloat("Value (all)", &value, 0.0f, 0.0f, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue)) {
+            if (ImGui::InputFloat("##allvalue", &value, 0.0f, 0.0f, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue)) {
                 editor.setSelectedValue(value);
             }
-            ImGui::SameLine();
+            noteExtent();
+            fieldLabel("Type");
             int type = sameType ? static_cast<int>(firstKey->type) : -1;
-            ImGui::SetNextItemWidth(120.0f);
-            if (ImGui::BeginCombo("Type (all)", type >= 0 && type < 4 ? typeNames[type] : "mixed")) {
+            if (ImGui::BeginCombo("##alltype", type >= 0 && type < 4 ? typeNames[type] : "mixed")) {
                 for (int t = 0; t < 4; ++t) {
                     if (ImGui::Selectable(typeNames[t], t == type)) {
                         editor.setSelectedType(static_cast<SyncKeyType>(t));
@@ -986,42 +1029,35 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
                 }
                 ImGui::EndCombo();
             }
+            noteExtent();
             // Moves a sampled curve (a camera path, say) up or down by an
             // exact amount, which a drag cannot give.
+            fieldLabel("Add to all");
             float delta = 0.0f;
-            ImGui::SetNextItemWidth(120.0f);
-            if (ImGui::InputFloat("Add to all", &delta, 0.0f, 0.0f, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue)) {
+            if (ImGui::InputFloat("##add", &delta, 0.0f, 0.0f, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue)) {
                 editor.offsetSelectedValues(delta);
             }
+            noteExtent();
+            ImGui::EndTable();
         }
     }
+    inspectorSpill = std::max(0.0f, inspectorRight - (ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x));
 
     ImGui::Separator();
     if (loop) {
-        ImGui::Text("Loop  rows %d ... %d  (%s to %s)", loop->from, loop->to, rowLabel(loop->from).c_str(),
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextWrapped("Loop  rows %d ... %d  (%s to %s)", loop->from, loop->to, rowLabel(loop->from).c_str(),
             rowLabel(loop->to).c_str());
-        ImGui::SameLine();
-        if (ImGui::SmallButton("Clear")) {
+        if (ImGui::SmallButton("Clear loop")) {
             loop.reset();
             actions.loopChanged = true;
         }
     } else {
-        ImGui::TextDisabled("No loop: Shift+drag on the ruler to select one.");
+        ImGui::TextWrapped("No loop: Shift+drag on the ruler to select one.");
     }
     ImGui::BeginDisabled(!loop);
     if (ImGui::Button("Copy range")) {
         clipboard = editor.copyRange(allTracks(editor), loop->from, loop->to - 1);
-    }
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(110.0f);
-    ImGui::InputInt("##shiftby", &shiftBy, 1, rowsPerBeat);
-    ImGui::SameLine();
-    if (ImGui::Button("Shift range") && loop && shiftBy != 0) {
-        if (editor.shiftRange(allTracks(editor), loop->from, loop->to - 1, shiftBy)) {
-            int32_t from = std::max(0, loop->from + shiftBy);
-            loop = RowRange{from, from + (loop->to - loop->from)};
-            actions.loopChanged = true;
-        }
     }
     ImGui::EndDisabled();
     ImGui::SameLine();
@@ -1030,8 +1066,21 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
         pasteAt(frame.currentRow);
     }
     ImGui::EndDisabled();
+    ImGui::BeginDisabled(!loop);
+    const char* shiftLabel = "Shift range";
+    ImGui::SetNextItemWidth(-(ImGui::CalcTextSize(shiftLabel).x + 2.0f * ImGui::GetStyle().FramePadding.x
+        + ImGui::GetStyle().ItemSpacing.x));
+    ImGui::InputInt("##shiftby", &shiftBy, 1, rowsPerBeat);
+    ImGui::SameLine();
+    if (ImGui::Button(shiftLabel) && loop && shiftBy != 0) {
+        if (editor.shiftRange(allTracks(editor), loop->from, loop->to - 1, shiftBy)) {
+            int32_t from = std::max(0, loop->from + shiftBy);
+            loop = RowRange{from, from + (loop->to - loop->from)};
+            actions.loopChanged = true;
+        }
+    }
+    ImGui::EndDisabled();
     if (!clipboard.empty()) {
-        ImGui::SameLine();
         ImGui::TextDisabled("clipboard: %d rows of %zu tracks", clipboard.span, clipboard.tracks.size());
     }
     return actions;

@@ -135,6 +135,9 @@ public:
         float y = 0.0f;
     };
     const std::vector<DrawnKey>& drawnSelectedKeys() const { return selectedDrawn; }
+    // How far the Key panel's fields reached past its right edge the last
+    // time it was drawn (0 when they fit).
+    float inspectorOverflow() const { return inspectorSpill; }
 
 private:
     enum class Mode { Idle, PressedKey, MoveKeys, ValueDrag, BoxSelect, Scrub, LoopSelect, ScrollThumb };
@@ -177,6 +180,7 @@ private:
     void handleShortcuts(const TimelineFrame& frame);
     void copy();
     void pasteAt(double row);
+    void noteExtent();
     double contentRows() const;
     void clampPan();
 
@@ -186,7 +190,9 @@ private:
 
     TimeAxis axis{0.0, 2.0, 0.0f};
     float timeWidth = 800.0f;
-    float laneHeight = 52.0f;
+    // Small enough that the timeline's default share shows a dozen lanes at
+    // 720 pixels; the toolbar's slider makes them taller.
+    float laneHeight = 22.0f;
     Tarnvel::RowSnap snap = Tarnvel::RowSnap::Row;
     bool follow = true;
     double lastCurrentRow = -1.0;
@@ -214,6 +220,8 @@ private:
     std::map<std::size_t, LaneRect> lanesDrawn;
     float cursorX = 0.0f;
     std::vector<DrawnKey> selectedDrawn;
+    float inspectorRight = 0.0f;
+    float inspectorSpill = 0.0f;
 };
 
 } // namespace Studio

@@ -6,6 +6,7 @@
 #include "StudioError.hpp"
 #include "StudioOptions.hpp"
 
+#include "core/TFileException.hpp"
 #include "core/Texception.hpp"
 
 #include <cstdio>
@@ -54,6 +55,9 @@ int main(int argc, char** argv)
             error ? std::filesystem::path(argv[0]) : self, parsed.options->runtimeData);
         Studio::StudioApp app(*parsed.options, paths);
         return app.run();
+    } catch (const Tarnvel::TFileException& error) {
+        // A file the studio could not read is no fault of the display.
+        return fail(error.what());
     } catch (const Tarnvel::Texception& error) {
         // GLFW that can't start means there is no display we can use.
         return fail(std::string(error.what()) + " (is the display " + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")

@@ -96,7 +96,7 @@ echo "after Right: row $(field row), paused $(field paused)"
 before=$(uniform dirblur logoConst)
 lane=""
 for scroll in $(seq 1 40); do
-    lane=$(awk '$1 == "lane" && $2 == "logoConst" && $6 - $4 > 40 { print int($3 + 10), int(($4 + $6) / 2); exit }' "$status")
+    lane=$(awk '$1 == "lane" && $2 == "logoConst" && $6 - $4 > 20 { print int($3 + 10), int(($4 + $6) / 2); exit }' "$status")
     [ -n "$lane" ] && break
     any=$(awk '$1 == "lane" { print int($3 + 10), int(($4 + $6) / 2); exit }' "$status")
     [ -n "$any" ] || fail "no lanes on screen"

@@ -1,0 +1,92 @@
+#include "PanelLayout.hpp"
+
+#include <algorithm>
+
+namespace Studio {
+
+namespace {
+
+// The default shares: a little over half the height for the timeline (at 720
+// pixels a dozen lanes and their group headers), and a Key panel wide enough
+// for a key's fields in one column each.
+constexpr float timelineShare = 0.55f;
+constexpr float inspectorShare = 0.28f;
+constexpr float defaultInspectorMax = 420.0f;
+
+float clampSize(float size, float low, float high)
+{
+    return std::max(low, std::min(size, std::max(low, high)));
+}
+
+} // namespace
+
+float PanelLayout::timelineHeight(float height) const
+{
+    const float wanted = chosenTimelineHeight.value_or(height * timelineShare);
+    return clampSize(wanted, minTimelineHeight, height - statusHeight - borderWidth - minPictureHeight);
+}
+
+float PanelLayout::inspectorWidth(float width) const
+{
+    const float wanted = chosenInspectorWidth.value_or(std::min(defaultInspectorMax, std::max(minInspectorWidth, width * inspectorShare)));
+    return clampSize(wanted, minInspectorWidth, width - borderWidth - minPictureWidth);
+}
+
+Panels PanelLayout::layOut(float width, float height, bool uiShown) const
+{
+    Panels panels;
+    if (!uiShown) {
+        panels.picture = {0.0f, 0.0f, width, height};
+        return panels;
+    }
+    const float timeline = timelineHeight(height);
+    const float inspector = inspectorWidth(width);
+    const float middle = std::max(0.0f, height - statusHeight - timeline - borderWidth);
+    panels.status = {0.0f, 0.0f, width, statusHeight};
+    panels.timeline = {0.0f, height - timeline, width, timeline};
+    panels.timelineBorder = {0.0f, height - timeline - borderWidth, width, borderWidth};
+    panels.inspector = {width - inspector, statusHeight, inspector, middle};
+    panels.inspectorBorder = {width - inspector - borderWidth, statusHeight, borderWidth, middle};
+    panels.picture = {0.0f, statusHeight, std::max(0.0f, width - inspector - borderWidth), middle};
+    return panels;
+}
+
+PanelLayout::Border PanelLayout::borderAt(float width, float height, float mouseX, float mouseY) const
+{
+    if (holding != Border::None) {
+        return holding;
+    }
+    const Panels panels = layOut(width, height, true);
+    if (panels.timelineBorder.contains(mouseX, mouseY)) {
+        return Border::Timeline;
+    }
+    if (panels.inspectorBorder.contains(mouseX, mouseY)) {
+        return Border::Inspector;
+    }
+    return Border::None;
+}
+
+bool PanelLayout::dragBorders(float width, float height, float mouseX, float mouseY, bool pressed, bool down)
+{
+    if (pressed && holding == Border::None) {
+        holding = borderAt(width, height, mouseX, mouseY);
+        // Where on the border it was taken: the border does not jump to the mouse.
+        grabOffset = holding == Border::Timeline ? (height - timelineHeight(height)) - mouseY
+            : holding == Border::Inspector        ? (width - inspectorWidth(width)) - mouseX
+                                                  : 0.0f;
+    }
+    if (!down) {
+        holding = Border::None;
+        return false;
+    }
+    if (holding == Border::Timeline) {
+        chosenTimelineHeight = clampSize(height - (mouseY + grabOffset), minTimelineHeight,
+            height - statusHeight - borderWidth - minPictureHeight);
+    } else if (holding == Border::Inspector) {
+        chosenInspectorWidth = clampSize(width - (mouseX + grabOffset), minInspectorWidth,
+            width - borderWidth - minPictureWidth);
+    }
+    return holding != Border::None;
+}
+
+} // namespace Studio
