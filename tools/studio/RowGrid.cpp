@@ -207,7 +207,8 @@ void RowGrid::follow(double musicRow)
     if (!std::isfinite(musicRow)) {
         return;
     }
-    const int32_t row = static_cast<int32_t>(std::clamp(std::floor(musicRow), 0.0, static_cast<double>(rows - 1)));
+    // A row the music was sent to reads back a hair below it (seconds and back).
+    const int32_t row = static_cast<int32_t>(std::clamp(std::floor(musicRow + 1e-6), 0.0, static_cast<double>(rows - 1)));
     if (row != cursorRow) {
         cursorRow = row;
         anchor.reset();

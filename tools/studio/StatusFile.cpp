@@ -133,6 +133,11 @@ void StatusFile::write(const StudioStatus& status, const std::vector<Demo::LogoS
     for (const auto& lane : status.lanes) {
         out.add("lane %s %.1f %.1f %.1f %.1f\n", lane.track.c_str(), lane.left, lane.top, lane.right, lane.bottom);
     }
+    if (status.grid) {
+        out.add("grid %d %s %d %s\n", status.grid->row, status.grid->track.c_str(), status.grid->focused ? 1 : 0,
+            status.grid->typed.empty() ? "-" : status.grid->typed.c_str());
+    }
+    out.add("ui_ms %.2f %.2f\n", status.uiMs, status.uiMsMax);
     const std::string temp = path + ".tmp";
     {
         std::ofstream file(temp, std::ios::trunc);

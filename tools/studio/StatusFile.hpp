@@ -66,6 +66,18 @@ struct StudioStatus {
         float bottom = 0.0f;
     };
     std::vector<Lane> lanes;
+    // The row grid while shown: its cursor, whether it has the keyboard,
+    // what is being typed into it.
+    struct Grid {
+        int row = 0;
+        std::string track;
+        bool focused = false;
+        std::string typed;
+    };
+    std::optional<Grid> grid;
+    // The UI's own time of the last drawn frame and the longest so far (ms).
+    double uiMs = 0.0;
+    double uiMsMax = 0.0;
 };
 
 class StatusFile {

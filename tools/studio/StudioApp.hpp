@@ -27,6 +27,8 @@
 #include "RuntimeCopy.hpp"
 #include "StatusFile.hpp"
 #include "StudioOptions.hpp"
+#include "GridPanel.hpp"
+#include "RowGrid.hpp"
 #include "TimelinePanel.hpp"
 #include "Transport.hpp"
 
@@ -107,6 +109,9 @@ private:
     void dragPanelBorders();
     void drawStatusBar();
     void drawTimeline();
+    void drawGrid(const Panels& panels);
+    // A key press for the row grid, while it has the keyboard: true if it took it.
+    bool gridKey(int key, int mods);
     void drawErrors();
     void drawRenderJob();
     void drawRecoveryOffer();
@@ -125,6 +130,8 @@ private:
     Tarnvel::TrackFiles files;
     std::optional<Tarnvel::TrackEditor> editor;
     std::unique_ptr<TimelinePanel> timeline;
+    std::unique_ptr<RowGrid> grid;
+    std::unique_ptr<GridPanel> gridPanel;
     std::unique_ptr<FileWatcher> watcher;
     std::unique_ptr<ReloadService> reloads;
     std::unique_ptr<PassTimer> timer;
@@ -169,6 +176,13 @@ private:
     bool inputSeen = true;
     // This frame's presses that are the timeline's edits, for its draw.
     std::vector<TimelineCommand> timelineCommands;
+    // The row grid has the keyboard (G, or a click in it; Escape or a click
+    // elsewhere gives it back).
+    bool gridFocused = false;
+    // The UI's own time of the last drawn frame (its panels built and drawn,
+    // the show's passes apart) and the longest since the start, in ms.
+    double uiMs = 0.0;
+    double uiMsMax = 0.0;
 };
 
 } // namespace Studio

@@ -45,8 +45,21 @@ const char* studioKeysText()
            "  Ctrl+Z, Ctrl+Y   undo, redo\n"
            "  Delete, 0-3      delete the selected keys, set their type\n"
            "  Ctrl+C, Ctrl+V   copy the selected keys (or the loop range), paste at the cursor\n"
+           "  G                give the row grid the keyboard (again, or Escape: give it back)\n"
+           "  Ctrl+G           show / hide the row grid beside the timeline\n"
+           "In the row grid, while it has the keyboard:\n"
+           "  Up, Down         one row (the music follows); Page Up/Down one bar\n"
+           "  Left, Right      one track; Home, End the first and the last row\n"
+           "  Shift+move       grow a block of rows and tracks\n"
+           "  0-9 . - Enter    type a value, set it (or add a key) at the cursor;\n"
+           "                   Enter alone adds a key holding the track's value there\n"
+           "  Backspace        take back a typed character; Escape drops it\n"
+           "  Delete           delete the keys in the block (or the cell)\n"
+           "  Shift+0 ... 3    set their type (hold, linear, smoothstep, quadratic)\n"
+           "  Ctrl+C, Ctrl+V   copy the block, paste it at the cursor's row and track\n"
            "Mouse: click or drag on the ruler to scrub, Shift+drag there to set the loop,\n"
-           "double-click in a lane to add a key, drag keys to move them or change values.\n";
+           "double-click in a lane to add a key, drag keys to move them or change values;\n"
+           "click a cell of the grid to put its cursor there (Shift+click: a block).\n";
 }
 
 ParsedOptions parseStudioOptions(int argc, char** argv)
