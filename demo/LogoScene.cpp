@@ -94,26 +94,6 @@ Tarnvel::Texture pictureTexture(const Tarnvel::DataRoot& root, const char* file,
     return Tarnvel::Texture(GL_TEXTURE_2D);
 }
 
-// Fills the texture as the file constructor would (RGBA, linear, mipmaps).
-// It is bound on unit 0 around the upload by GL itself and what was bound
-// there is put back, so the record of the current texture stays true
-// whichever texture it names and whichever unit that one is bound on.
-void uploadPicture(Tarnvel::Texture& texture, int width, int height, const unsigned char* rgba)
-{
-    GLint activeUnit = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
-    glActiveTexture(GL_TEXTURE0);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, texture.id());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    glActiveTexture(static_cast<GLenum>(activeUnit));
-}
-
 // A magenta and black checker: nothing a show would draw, so a missing
 // picture is seen at once and where it would be.
 void uploadStandIn(Tarnvel::Texture& texture)
@@ -131,7 +111,7 @@ void uploadStandIn(Tarnvel::Texture& texture)
             pixel[3] = 255;
         }
     }
-    uploadPicture(texture, size, size, pixels.data());
+    texture.replacePixels(size, size, pixels.data());
 }
 
 // A small cube of points in the cloud's own units: a cloud that did not load
@@ -375,7 +355,7 @@ void LogoScene::loadWithStandIns(const Tarnvel::DataRoot& dataRoot)
         const std::string path = dataRoot.path(file);
         try {
             const Tarnvel::Image image(path, 4);
-            uploadPicture(texture, image.width(), image.height(), image.pixels());
+            texture.replacePixels(image.width(), image.height(), image.pixels());
         } catch (const Tarnvel::Texception&) {
             std::error_code error;
             faults.push_back({file, std::filesystem::exists(path, error) ? "does not decode as a picture" : "is missing"});
@@ -400,7 +380,7 @@ bool LogoScene::replaceImage(const std::string& file, const Tarnvel::Image& imag
     if (!texture) {
         return false;
     }
-    uploadPicture(*texture, image.width(), image.height(), image.pixels());
+    texture->replacePixels(image.width(), image.height(), image.pixels());
     return true;
 }
 

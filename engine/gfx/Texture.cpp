@@ -57,6 +57,21 @@ Texture::Texture(const char* path, GLenum target, bool withAlpha)
     glGenerateMipmap(target);
 }
 
+void Texture::replacePixels(GLsizei width, GLsizei height, const unsigned char* rgba)
+{
+    // Bound around the upload on the active unit and the binding there put
+    // back: the records of what is bound stay true whichever texture they
+    // name and wherever this one is bound.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
 Texture::~Texture()
 {
     Logger::instance().debug("~Texture()");

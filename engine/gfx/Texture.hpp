@@ -31,6 +31,11 @@ public:
     void image2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                  GLint border, GLenum format, GLenum type, const void* data);
 
+    // Replaces the picture of a GL_TEXTURE_2D with 4-channel pixels, as the
+    // file constructor fills it (linear filters, mipmaps), without changing
+    // what is bound on any unit: the studio's reload of one picture.
+    void replacePixels(GLsizei width, GLsizei height, const unsigned char* rgba);
+
     GLuint id() const { return textureName; }
     GLenum target() const { return textureTarget; }
     unsigned unit() const { return textureUnit; }

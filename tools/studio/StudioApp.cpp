@@ -407,6 +407,7 @@ void StudioApp::handleFileChanges()
     const bool retried = reloads->retry();
     if (!changed.empty() || reloaded || retried) {
         transport->pictureChanged();
+        lastFileChange = Clock::now();
     }
 }
 

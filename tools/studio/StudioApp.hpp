@@ -168,6 +168,9 @@ private:
     RecoveryChoice recoveryChoice = RecoveryChoice::None;
     std::deque<Note> notes;
     long notesMade = 0;
+    // When the last file change or reload was handled: the picture and the
+    // errors shown are drawn again.
+    std::optional<Clock::time_point> lastFileChange;
     // Presses queued by the window's key callback: a tap shorter than a
     // frame (a slow frame of a software renderer) still counts.
     std::vector<KeyPress> keyPresses;

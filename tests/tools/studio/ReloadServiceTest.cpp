@@ -179,7 +179,19 @@ TEST_F(ReloadServiceTest, PictureSavedInTwoStepsKeepsTheLastGoodOneUntilItIsWhol
     write(file, whole);
     const auto now = Studio::ReloadService::Clock::now();
     EXPECT_FALSE(service.retry(now)) << "retried before its time";
+    // What the scene last bound stays bound where it was: the records of
+    // bound textures go on telling the truth.
+    GLint unitBefore = 0;
+    GLint boundBefore = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unitBefore);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundBefore);
     EXPECT_TRUE(service.retry(now + 2 * Studio::ReloadService::retryInterval));
+    GLint unitAfter = 0;
+    GLint boundAfter = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unitAfter);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundAfter);
+    EXPECT_EQ(unitAfter, unitBefore);
+    EXPECT_EQ(boundAfter, boundBefore) << "the reload left its texture bound";
     EXPECT_TRUE(service.fileErrors().empty());
     GLuint after = 0;
     EXPECT_EQ(texel(built, "dirblur", "dirtexA", &after), green);
