@@ -61,6 +61,7 @@ GridActions GridPanel::draw(const GridFrame& frame)
     const int rows = std::max(1, static_cast<int>((avail.y - headerHeight) / rowHeight));
     const int columnsInView = std::max(1, static_cast<int>((avail.x - labelWidth) / columnWidth));
     shownRows = rows;
+    shownColumns = std::min(columnsInView, static_cast<int>(columns.size()));
     keepCursorInView(rows, columnsInView);
 
     // The cells' area takes clicks and the wheel.

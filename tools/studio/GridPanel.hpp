@@ -42,8 +42,11 @@ public:
     // Draws into the rest of the current window.
     GridActions draw(const GridFrame& frame);
 
-    // How many rows the last frame showed.
+    // What the last frame showed: its first row, how many rows, how many
+    // columns (for scripts that drive the studio).
+    int32_t firstVisibleRow() const { return firstRow; }
     int visibleRows() const { return shownRows; }
+    int visibleColumns() const { return shownColumns; }
 
 private:
     void keepCursorInView(int rows, int columns);
@@ -55,6 +58,7 @@ private:
     int32_t lastCursorRow = -1;
     std::size_t lastCursorColumn = static_cast<std::size_t>(-1);
     int shownRows = 0;
+    int shownColumns = 0;
 };
 
 } // namespace Studio

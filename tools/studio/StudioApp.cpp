@@ -884,11 +884,23 @@ void StudioApp::drawUi()
     drawRecoveryOffer();
     drawSeekingState();
     ImGui::Render();
+    // The panels built (the keys handled, every panel laid out), then drawn
+    // by GL. For the --status file's figures, GL is waited for on both sides
+    // of the drawing, so that it holds the panels' pixels and not the show's
+    // passes still queued (writing the status waits for GL anyway).
+    const Clock::time_point built = Clock::now();
+    if (status.enabled()) {
+        glFinish();
+    }
+    const Clock::time_point drawing = Clock::now();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    // Waiting for GL here would count the show's passes still queued: the
-    // UI's side is the CPU's building and submitting of its frame.
-    uiMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+    if (status.enabled()) {
+        glFinish();
+    }
+    uiMs = std::chrono::duration<double, std::milli>(built - began).count();
     uiMsMax = std::max(uiMsMax, uiMs);
+    uiSubmitMs = std::chrono::duration<double, std::milli>(Clock::now() - drawing).count();
+    uiSubmitMsMax = std::max(uiSubmitMsMax, uiSubmitMs);
 }
 
 void StudioApp::dragPanelBorders()
@@ -957,11 +969,20 @@ void StudioApp::writeStatus(long frame, bool idle)
         if (layout.showsGrid()) {
             const std::optional<std::size_t> track = grid->track();
             now.grid = StudioStatus::Grid {grid->row(), track ? editor->trackName(*track) : std::string("-"),
-                gridFocused, grid->typedText()};
+                gridFocused, grid->typedText(), grid->rowCount(), gridPanel->firstVisibleRow(),
+                gridPanel->visibleRows(), gridPanel->visibleColumns(), static_cast<int>(grid->columns().size()), {}};
+            const ImGuiIO& io = ImGui::GetIO();
+            const PanelRect area = layout.layOut(io.DisplaySize.x, io.DisplaySize.y, true).grid;
+            now.grid->panel[0] = area.x;
+            now.grid->panel[1] = area.y;
+            now.grid->panel[2] = area.width;
+            now.grid->panel[3] = area.height;
         }
     }
     now.uiMs = uiMs;
     now.uiMsMax = uiMsMax;
+    now.uiSubmitMs = uiSubmitMs;
+    now.uiSubmitMsMax = uiSubmitMsMax;
     status.write(now, scene().passes(), picture);
 }
 

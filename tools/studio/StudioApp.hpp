@@ -182,10 +182,12 @@ private:
     // The row grid has the keyboard (G, or a click in it; Escape or a click
     // elsewhere gives it back).
     bool gridFocused = false;
-    // The UI's own time of the last drawn frame (its panels built and drawn,
-    // the show's passes apart) and the longest since the start, in ms.
+    // The UI's own time of the last drawn frame and the longest since the
+    // start, in ms: building its panels, and GL drawing them.
     double uiMs = 0.0;
     double uiMsMax = 0.0;
+    double uiSubmitMs = 0.0;
+    double uiSubmitMsMax = 0.0;
 };
 
 } // namespace Studio

@@ -579,13 +579,9 @@ void TimelinePanel::drawLane(ImDrawList* draw, std::size_t track, float x, float
         std::snprintf(text, sizeof text, "%.4g ... %.4g", range.low, range.high);
         draw->AddText({x + 10.0f, top + 20.0f}, IM_COL32(150, 150, 165, 255), text);
     }
-    if (laneHeight >= 50.0f) {
-        // Where it goes, cut to the name area.
-        const std::string use = trackUseText(editor.trackName(track));
-        draw->PushClipRect({x, top}, {x + nameWidth - 4.0f, bottom}, true);
-        draw->AddText({x + 10.0f, top + 36.0f}, IM_COL32(130, 175, 210, 255), use.c_str());
-        draw->PopClipRect();
-    }
+    // Where it goes, at the start of the lane, under the curve drawn next.
+    const std::string use = trackUseText(editor.trackName(track));
+    draw->AddText({x + nameWidth + 6.0f, top + 3.0f}, IM_COL32(130, 175, 210, 150), use.c_str());
     draw->AddLine({x, bottom - 1.0f}, {x + width, bottom - 1.0f}, IM_COL32(0, 0, 0, 255));
 }
 
