@@ -163,7 +163,8 @@ GridActions GridPanel::draw(const GridFrame& frame)
                     draw->AddRectFilled({x + 1.0f, y + 2.0f}, {x + 4.0f, y + rowHeight - 2.0f}, keyTypeColour(cell.type));
                     draw->AddText({x + 7.0f, y + 1.0f}, IM_COL32(245, 245, 250, 255), text);
                 } else {
-                    draw->AddText({x + 7.0f, y + 1.0f}, IM_COL32(150, 150, 165, 110), text);
+                    // Dimmed, less so on the cursor's row, where it is the value in the picture.
+                    draw->AddText({x + 7.0f, y + 1.0f}, IM_COL32(150, 150, 165, cursorRow ? 230 : 110), text);
                 }
             }
             if (cursorCell) {
