@@ -85,7 +85,7 @@ xdotool key period period Return
 sleep 0.5
 until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$5; exit }' '$status')\" = .. ]" || fail "the bad text was not kept"
 grep -q 'is not a number' "$work/log" || fail "no message for a text that is no number"
-logo_is "$before" || fail "a bad text changed the track"
+[ "$(field unsaved)" = 0 ] || fail "a bad text changed the track"
 
 xdotool key ctrl+q
 wait $pid
