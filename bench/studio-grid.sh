@@ -68,7 +68,8 @@ def key(*names):
 
 def start(args):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-    proc = subprocess.Popen([studio, "--project", project, "--runtime-data", os.path.join(work, "runtime-" + part),
+    # The recovery file lies beside the runtime folder: one folder per part.
+    proc = subprocess.Popen([studio, "--project", project, "--runtime-data", os.path.join(work, "run-" + part, "data"),
                              "--status-file", status] + args, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     wait(lambda s: s.get("prerolling") == ["0"] and "grid" in s, 300, "the first frames")
@@ -84,7 +85,6 @@ def start(args):
             return proc, win
         except SystemExit:
             pass
-    print(open(status).read()[:600])
     raise SystemExit("G never gave the grid the keyboard")
 
 def typing():

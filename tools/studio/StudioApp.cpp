@@ -668,6 +668,26 @@ void StudioApp::drawTimeline()
     }
 }
 
+bool StudioApp::takeGridKeys()
+{
+    if (!gridFocused || recoveryOffer || ImGui::GetIO().WantTextInput) {
+        return false;
+    }
+    bool took = false;
+    std::vector<KeyPress> left;
+    for (const KeyPress& press : keyPresses) {
+        // In order: once a press is not the grid's, the rest wait for the
+        // frame's own handling (G or a click may take the keyboard back).
+        if (left.empty() && gridKey(press.key, press.mods)) {
+            took = true;
+        } else {
+            left.push_back(press);
+        }
+    }
+    keyPresses.swap(left);
+    return took;
+}
+
 bool StudioApp::gridKey(int key, int mods)
 {
     if (!gridFocused || !uiShown || !layout.showsGrid()) {
@@ -1005,6 +1025,23 @@ int StudioApp::run()
     int seenWidth = window.framebufferWidth();
     int seenHeight = window.framebufferHeight();
     long frames = 0;
+    // Tells the transport and the timeline which tracks' keys changed since
+    // the last look (an edit, undo, a reload); true if any did.
+    auto checkEdits = [&] {
+        std::vector<uint64_t> nowSignatures = keysSignatures(*editor);
+        if (nowSignatures == signatures) {
+            return false;
+        }
+        std::vector<std::size_t> edited;
+        for (std::size_t track = 0; track < nowSignatures.size(); ++track) {
+            if (track >= signatures.size() || nowSignatures[track] != signatures[track]) {
+                edited.push_back(track);
+            }
+        }
+        signatures = std::move(nowSignatures);
+        keysEdited(edited);
+        return true;
+    };
     // Frames still to draw: after input ImGui settles hovering and focus
     // over a few; with nothing left, nothing is drawn.
     int framesToDraw = 3;
@@ -1043,6 +1080,11 @@ int StudioApp::run()
         transport->setLoop(looping && loop ? std::optional<LoopRows>(LoopRows {static_cast<double>(loop->from),
                                                                         static_cast<double>(loop->to)})
                                            : std::nullopt);
+        // The grid's keys act before the frame is rendered: a value typed
+        // there is in this frame's picture, not the next one's.
+        if (takeGridKeys()) {
+            checkEdits();
+        }
         const Transport::Step step = transport->advance(dt);
         if (timer && transport->paused()) {
             timer->poll();
@@ -1067,16 +1109,7 @@ int StudioApp::run()
         present();
         drawUi();
 
-        std::vector<uint64_t> nowSignatures = keysSignatures(*editor);
-        if (nowSignatures != signatures) {
-            std::vector<std::size_t> edited;
-            for (std::size_t track = 0; track < nowSignatures.size(); ++track) {
-                if (track >= signatures.size() || nowSignatures[track] != signatures[track]) {
-                    edited.push_back(track);
-                }
-            }
-            signatures = std::move(nowSignatures);
-            keysEdited(edited);
+        if (checkEdits()) {
             framesToDraw = std::max(framesToDraw, 1);
         }
 

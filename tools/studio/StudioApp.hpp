@@ -112,6 +112,9 @@ private:
     void drawGrid(const Panels& panels);
     // A key press for the row grid, while it has the keyboard: true if it took it.
     bool gridKey(int key, int mods);
+    // The queued presses the grid takes, handled now (before the frame
+    // renders); true if it took any.
+    bool takeGridKeys();
     void drawErrors();
     void drawRenderJob();
     void drawRecoveryOffer();
