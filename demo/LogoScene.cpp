@@ -183,8 +183,27 @@ const std::vector<LogoScene::TrackGroup>& LogoScene::trackGroups()
 
 const std::vector<const char*>& LogoScene::windowPassTracks()
 {
-    static const std::vector<const char*> tracks = {"VARIT", "fftCoef", "fftScale", "fftMin", "brightness", "GA",
-        "distN", "distR", "distSeed", "vhsConst"};
+    // From the table of uses: the tracks whose every use is in the pass
+    // into the window.
+    static const std::vector<const char*> tracks = [] {
+        std::vector<const char*> found;
+        for (const TrackGroup& group : trackGroups()) {
+            for (const char* track : group.tracks) {
+                bool used = false;
+                bool elsewhere = false;
+                for (const TrackUse& use : trackUses()) {
+                    if (std::strcmp(use.track, track) == 0) {
+                        used = true;
+                        elsewhere = elsewhere || std::strcmp(use.pass, "postproc") != 0;
+                    }
+                }
+                if (used && !elsewhere) {
+                    found.push_back(track);
+                }
+            }
+        }
+        return found;
+    }();
     return tracks;
 }
 
