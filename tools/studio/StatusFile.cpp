@@ -143,7 +143,7 @@ void StatusFile::write(const StudioStatus& status, const std::vector<Demo::LogoS
             status.grid->panel[3]);
     }
     // Last frame and longest: building the panels, GL drawing them.
-    out.add("ui_ms %.2f %.2f %.2f %.2f\n", status.uiMs, status.uiMsMax, status.uiSubmitMs, status.uiSubmitMsMax);
+    out.add("ui_ms %.2f %.2f %.2f %.2f\n", status.uiMs, status.uiMsMax, status.uiDrawMs, status.uiDrawMsMax);
     const std::string temp = path + ".tmp";
     {
         std::ofstream file(temp, std::ios::trunc);

@@ -919,8 +919,8 @@ void StudioApp::drawUi()
     }
     uiMs = std::chrono::duration<double, std::milli>(built - began).count();
     uiMsMax = std::max(uiMsMax, uiMs);
-    uiSubmitMs = std::chrono::duration<double, std::milli>(Clock::now() - drawing).count();
-    uiSubmitMsMax = std::max(uiSubmitMsMax, uiSubmitMs);
+    uiDrawMs = std::chrono::duration<double, std::milli>(Clock::now() - drawing).count();
+    uiDrawMsMax = std::max(uiDrawMsMax, uiDrawMs);
 }
 
 void StudioApp::dragPanelBorders()
@@ -1001,8 +1001,8 @@ void StudioApp::writeStatus(long frame, bool idle)
     }
     now.uiMs = uiMs;
     now.uiMsMax = uiMsMax;
-    now.uiSubmitMs = uiSubmitMs;
-    now.uiSubmitMsMax = uiSubmitMsMax;
+    now.uiDrawMs = uiDrawMs;
+    now.uiDrawMsMax = uiDrawMsMax;
     status.write(now, scene().passes(), picture);
 }
 

@@ -189,8 +189,8 @@ private:
     // start, in ms: building its panels, and GL drawing them.
     double uiMs = 0.0;
     double uiMsMax = 0.0;
-    double uiSubmitMs = 0.0;
-    double uiSubmitMsMax = 0.0;
+    double uiDrawMs = 0.0;
+    double uiDrawMsMax = 0.0;
 };
 
 } // namespace Studio
