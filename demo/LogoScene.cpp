@@ -633,9 +633,7 @@ void LogoScene::runPass(const Pass& pass)
     }
     for (const auto& step : pass.steps) {
         if (const auto* input = std::get_if<Input>(&step)) {
-            Tarnvel::Texture& texture = inputTexture(*input);
-            texture.activate(input->unit);
-            texture.bind();
+            inputTexture(*input).bindTo(input->unit);
             if (input->sampler) {
                 pass.program->setUniform1i(input->sampler, static_cast<int>(input->unit));
             }

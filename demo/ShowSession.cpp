@@ -16,6 +16,7 @@ ShowSession::ShowSession(const ShowOptions& options)
     Tarnvel::Window& window = Tarnvel::Window::instance();
     window.create(options.window);
     bool vertexArray = false;
+    bool tracks = false;
     try {
         window.initGlew();
         // Bound for the whole run; no other vertex array is ever bound.
@@ -23,6 +24,7 @@ ShowSession::ShowSession(const ShowOptions& options)
         vertexArray = true;
         // Before the tune opens, so that its failure surfaces first.
         Tarnvel::SyncDevice::instance().open(options.dataRoot);
+        tracks = true;
         if (options.tune) {
             Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
             player.open(Show::tunePath(options.dataRoot).c_str(), Show::tempoBpm, *options.tune);
@@ -31,8 +33,15 @@ ShowSession::ShowSession(const ShowOptions& options)
             player.play();
         }
     } catch (...) {
-        // The destructor won't run: close what is open, so that nothing
+        // The destructor won't run: close what is open, in the reverse order,
+        // so that the next session finds the sound device free and nothing
         // touches the display after its owner has let it go.
+        if (options.tune) {
+            Tarnvel::MusicPlayer::instance().close();
+        }
+        if (tracks) {
+            Tarnvel::SyncDevice::instance().close();
+        }
         if (vertexArray) {
             Tarnvel::VertexArray::instance().release();
         }

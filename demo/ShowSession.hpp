@@ -37,7 +37,8 @@ struct ShowOptions {
 class ShowSession {
 public:
     // Throws what the window, GLEW, the sync device and the music player
-    // throw, with their own messages, after closing the window again.
+    // throw, with their own messages, after closing all it opened (the tune,
+    // the tracks, the window), so that a later session can open them.
     explicit ShowSession(const ShowOptions& options);
     ~ShowSession();
 

@@ -1,12 +1,14 @@
 #include "core/AtomicFile.hpp"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace Tarnvel {
 
@@ -32,23 +34,41 @@ void syncFolderOf(const std::string& path)
     }
 }
 
+// Beside the target, so the rename stays on one file system; O_EXCL makes a
+// name already taken a retry, never a write through someone else's file.
+std::string uniqueSuffix()
+{
+    thread_local std::mt19937_64 random(std::random_device{}());
+    static std::atomic<unsigned long> count = 0;
+    char text[48];
+    std::snprintf(text, sizeof text, "%ld.%lu.%06llx", static_cast<long>(::getpid()), ++count,
+        static_cast<unsigned long long>(random() & 0xffffff));
+    return text;
+}
+
 } // namespace
 
 void writeFileAtomically(const std::string& path, const std::string& bytes)
 {
-    std::string pattern = path + ".tmpXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        fail(path, errno, "");
+    // A file that is replaced keeps its permissions; a new one gets what the
+    // process's umask gives 0666, applied by open() itself (the umask is the
+    // process's, never changed here).
+    struct stat existing {};
+    const bool replacing = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = path + ".tmp" + uniqueSuffix();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+            fail(path, errno, "");
+        }
     }
-    std::string temp(name.data());
-
-    // mkstemp makes the file private; give it the usual permissions.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+        int error = errno;
+        ::close(fd);
+        fail(path, error, temp);
+    }
 
     size_t written = 0;
     while (written < bytes.size()) {

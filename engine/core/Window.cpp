@@ -70,6 +70,7 @@ void Window::create(const WindowOptions& options)
 {
     this->width = options.width;
     this->height = options.height;
+    scalesPicture = options.scalesPicture;
 
     if (!glfwInit()) {
         throw Texception("Failed to initialize GLFW.");
@@ -144,8 +145,8 @@ bool Window::shouldClose()
 
 void Window::bindFramebuffer()
 {
-    const bool windowIsPictureSize = !window || (frameWidth == width && frameHeight == height);
-    if (windowIsPictureSize) {
+    const bool straightToWindow = !window || !scalesPicture || (frameWidth == width && frameHeight == height);
+    if (straightToWindow) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         drawingToStandIn = false;
     } else {

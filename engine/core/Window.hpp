@@ -26,6 +26,12 @@ struct WindowOptions {
     // The show's window keeps its size; a tool's (the studio) may be resized,
     // and then shows the picture in part of it.
     bool resizable = false;
+    // Who puts the picture on the screen when the window's framebuffer is not
+    // the picture's size. true: the window, through a stand-in target that
+    // swapBuffers() scales in (the show). false: the front, which renders into
+    // a target of its own and shows it where its layout says (the studio);
+    // the window then binds its own framebuffer and makes no stand-in.
+    bool scalesPicture = true;
 };
 
 // A rectangle of window pixels, origin at the lower left as GL counts.
@@ -65,10 +71,11 @@ public:
     void swapBuffers();
 
     // Makes the window the draw target, with a viewport of the asked-for
-    // size. While the window's framebuffer has that size this is the window
-    // itself (framebuffer 0); otherwise it is a stand-in target of the
-    // asked-for size that swapBuffers() scales into the window, so passes
-    // that work in pixel coordinates see the size they were made for.
+    // size. While the window's framebuffer has that size, or the front shows
+    // the picture itself (scalesPicture false), this is the window itself
+    // (framebuffer 0); otherwise it is a stand-in target of the asked-for
+    // size that swapBuffers() scales into the window, so passes that work in
+    // pixel coordinates see the size they were made for.
     void bindFramebuffer();
 
     // The size render targets and viewports are made at from now on (the
@@ -102,6 +109,7 @@ private:
     int32_t height = 0;
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
+    bool scalesPicture = true;
     // Stand-in target, made on first need and deleted with the window.
     uint32_t standInFramebuffer = 0;
     uint32_t standInColour = 0;

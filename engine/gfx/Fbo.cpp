@@ -77,31 +77,56 @@ Fbo& createFbo(unsigned count, int width, int height, bool withDepth)
         }
     }
     Fbo& fbo = *new Fbo(width, height);
-    GlState::instance().keepFramebuffer(&fbo);
     FboStack::push(fbo);
-    for (unsigned i = 0; i < count; ++i) {
-        Texture& texture = *new Texture(GL_TEXTURE_2D);
-        texture.bind();
-        texture.image2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
-        texture.setParameter(GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        texture.setParameter(GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        fbo.addTexture(texture);
-    }
-    if (withDepth) {
-        Renderbuffer& depth = *new Renderbuffer(GL_DEPTH_COMPONENT, width, height);
-        fbo.addRenderbuffer(depth, GL_DEPTH_ATTACHMENT);
-    }
-    fbo.setDrawBuffers();
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        throw Texception("Not Framebuffer complete.");
+    try {
+        for (unsigned i = 0; i < count; ++i) {
+            Texture& texture = *new Texture(GL_TEXTURE_2D);
+            texture.bind();
+            texture.image2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+            texture.setParameter(GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            texture.setParameter(GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            fbo.addTexture(texture);
+        }
+        if (withDepth) {
+            Renderbuffer& depth = *new Renderbuffer(GL_DEPTH_COMPONENT, width, height);
+            fbo.addRenderbuffer(depth, GL_DEPTH_ATTACHMENT);
+        }
+        fbo.setDrawBuffers();
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            throw Texception("Not Framebuffer complete.");
+        }
+    } catch (...) {
+        // The caller goes on (the studio keeps its last good scene): the
+        // target below is bound again and the half-made one is gone.
+        FboStack::pop(fbo);
+        fbo.deleteWithParts();
+        delete &fbo;
+        throw;
     }
     FboStack::pop(fbo);
+    GlState::instance().keepFramebuffer(&fbo);
     return fbo;
 }
 
 } // namespace Tarnvel
 
 namespace Tarnvel {
+
+void Fbo::deleteWithParts()
+{
+    for (Texture* texture : textures) {
+        delete texture;
+    }
+    textures.clear();
+    for (auto& [attachment, renderbuffer] : renderbuffers) {
+        const GLuint name = renderbuffer->id();
+        glDeleteRenderbuffers(1, &name);
+        delete renderbuffer;
+    }
+    renderbuffers.clear();
+    glDeleteFramebuffers(1, &framebufferName);
+    framebufferName = 0;
+}
 
 void releaseFbo(Fbo& fbo)
 {
@@ -112,15 +137,7 @@ void deleteReleasedFbos()
 {
     GlState& state = GlState::instance();
     for (Fbo* fbo : state.releasedFramebuffers) {
-        for (Texture* texture : fbo->textures) {
-            delete texture;
-        }
-        for (auto& [attachment, renderbuffer] : fbo->renderbuffers) {
-            const GLuint name = renderbuffer->id();
-            glDeleteRenderbuffers(1, &name);
-            delete renderbuffer;
-        }
-        glDeleteFramebuffers(1, &fbo->framebufferName);
+        fbo->deleteWithParts();
         if (state.keptFramebuffers) {
             std::erase(*state.keptFramebuffers, fbo);
         }

@@ -1,7 +1,8 @@
 // Tarnvel::Fbo: one off-screen render target, a GL framebuffer with colour
 // textures (index i at GL_COLOR_ATTACHMENT0 + i) and renderbuffers it refers
-// to but does not own. Bound only through FboStack. Framebuffers are made
-// once, usually by createFbo, and live for the rest of the run.
+// to but does not own. Bound only through FboStack. The show makes them once,
+// with createFbo, for the rest of the run; a front that rebuilds its scene
+// (the studio) hands them back with releaseFbo and deletes the unused ones.
 #pragma once
 
 #include "gfx/Renderbuffer.hpp"
@@ -43,7 +44,12 @@ public:
     Fbo& operator=(const Fbo&) = delete;
 
 private:
+    friend Fbo& createFbo(unsigned count, int width, int height, bool withDepth);
     friend void deleteReleasedFbos();
+
+    // Deletes the GL framebuffer with the textures and renderbuffers made for
+    // it (createFbo's); for the framebuffers that factory made and no one uses.
+    void deleteWithParts();
 
     int pixelWidth;
     int pixelHeight;
@@ -54,9 +60,10 @@ private:
 
 // A complete framebuffer of count RGBA colour textures (nearest filtering) and,
 // with withDepth, a depth renderbuffer. Leaves the stack and the bound target
-// as it found them. Throws Texception "Not Framebuffer complete." when GL
-// refuses the result. The framebuffer and its parts live until the process
-// ends, unless released (below) and then deleted by deleteReleasedFbos.
+// as it found them, also when it throws: Texception "Not Framebuffer
+// complete." when GL refuses the result, and then nothing of it is left.
+// The framebuffer and its parts live until the process ends, unless released
+// (below) and then deleted by deleteReleasedFbos.
 Fbo& createFbo(unsigned count, int width, int height, bool withDepth);
 
 // For a front that builds its scene again (the studio, at another preview

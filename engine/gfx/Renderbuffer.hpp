@@ -1,6 +1,7 @@
 // Tarnvel::Renderbuffer: one GL renderbuffer with its storage, attached to a
-// framebuffer (depth, in this show). Like framebuffers it lives for the whole
-// run: the GL renderbuffer is never deleted.
+// framebuffer (depth, in this show). It lives as long as its framebuffer: the
+// whole run in the show; the framebuffer deletes it when it is deleted
+// itself (deleteReleasedFbos, or a createFbo that fails).
 #pragma once
 
 #include <GL/glew.h>

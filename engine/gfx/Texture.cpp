@@ -5,20 +5,27 @@
 #include "gfx/GlState.hpp"
 #include "gfx/Image.hpp"
 
+#include <vector>
+
 namespace Tarnvel {
 
 namespace {
 
-Texture*& currentTexture()
+GlState& state()
 {
-    return GlState::instance().currentTexture;
+    return GlState::instance();
 }
 
 } // namespace
 
-const Texture* Texture::current()
+const Texture* Texture::current(GLenum target)
 {
-    return currentTexture();
+    return state().boundTexture(state().activeTextureUnit, target);
+}
+
+const Texture* Texture::current(unsigned unit, GLenum target)
+{
+    return state().boundTexture(unit, target);
 }
 
 Texture::Texture(GLenum target)
@@ -76,29 +83,31 @@ Texture::~Texture()
 {
     Logger::instance().debug("~Texture()");
     glDeleteTextures(1, &textureName);
-    // GL falls back to texture 0 where this one was bound; the record follows
-    // so that it never names a dead object.
-    if (currentTexture() == this) {
-        currentTexture() = nullptr;
-    }
+    // GL falls back to texture 0 on every unit this one was bound on; the
+    // record follows so that it never names a dead object.
+    std::erase_if(state().boundTextures, [this](const GlState::TextureBinding& binding) {
+        return binding.texture == this;
+    });
 }
 
 void Texture::bind()
 {
-    if (currentTexture() == this) {
+    const unsigned unit = state().activeTextureUnit;
+    if (state().boundTexture(unit, textureTarget) == this) {
         Logger::instance().warning("Texture %d already binded", textureName);
         return;
     }
     glBindTexture(textureTarget, textureName);
-    currentTexture() = this;
+    state().setBoundTexture(unit, textureTarget, this);
 }
 
 void Texture::unbind()
 {
-    if (currentTexture() != this) {
+    const unsigned unit = state().activeTextureUnit;
+    if (state().boundTexture(unit, textureTarget) != this) {
         throw Texception("Texture not binded");
     }
-    currentTexture() = nullptr;
+    state().setBoundTexture(unit, textureTarget, nullptr);
     glBindTexture(textureTarget, 0);
 }
 
@@ -106,6 +115,15 @@ void Texture::activate(unsigned unit)
 {
     glActiveTexture(GL_TEXTURE0 + unit);
     textureUnit = unit;
+    state().activeTextureUnit = unit;
+}
+
+void Texture::bindTo(unsigned unit)
+{
+    activate(unit);
+    if (state().boundTexture(unit, textureTarget) != this) {
+        bind();
+    }
 }
 
 void Texture::setParameter(GLenum name, GLint value)

@@ -55,6 +55,8 @@ void MusicPlayer::open(const char* path, double bpm, MusicClock kind)
     tune = Audio::Tune::open(path, outputRate);
     rowsPerSecond = rowsPerSecondAt(bpm);
     if (!tune) {
+        // Nothing stays open: the sound device is free for a later open().
+        clock.reset();
         throw Texception("Failed to open tune.");
     }
     clock->load(*tune);

@@ -47,7 +47,7 @@ public:
 
     // Throws Texception "Fial! BASS!" when no sound output can be opened (or
     // the player is already open), "Failed to open tune." when the file does
-    // not open or decode. Reads what libsndfile reads: MP3, Ogg Vorbis, Opus,
+    // not open or decode; a failed open leaves the player closed. Reads what libsndfile reads: MP3, Ogg Vorbis, Opus,
     // FLAC, WAV.
     void open(const char* path, double bpm, MusicClock clock = MusicClock::Live);
     void play();

@@ -28,6 +28,27 @@ void sortByRow(std::vector<TrackKey>& keys)
     std::sort(keys.begin(), keys.end(), [](const TrackKey& a, const TrackKey& b) { return a.row < b.row; });
 }
 
+// The notes of keys an edit removed stay where they stood in the source: above
+// the first key at or after their row, or at the end. An author's comment is
+// never lost to a delete, a move or a paste over its key (and undo takes it
+// back to its key).
+void keepNotesOf(std::vector<TrackKey> removed, TrackText& text)
+{
+    sortByRow(removed);
+    for (auto gone = removed.rbegin(); gone != removed.rend(); ++gone) {
+        if (gone->note.empty()) {
+            continue;
+        }
+        auto next = std::lower_bound(text.keys.begin(), text.keys.end(), gone->row,
+            [](const TrackKey& key, int32_t row) { return key.row < row; });
+        if (next != text.keys.end()) {
+            next->note.insert(0, gone->note);
+        } else {
+            text.trailer.insert(0, gone->note);
+        }
+    }
+}
+
 } // namespace
 
 void setTrackRecordKeys(SyncTrackRecord& record, const std::vector<TrackKey>& keys)
@@ -286,10 +307,22 @@ bool TrackEditor::deleteSelected()
     if (selected.empty()) {
         return false;
     }
+    std::map<std::size_t, std::set<int32_t>> rowsByTrack;
+    for (KeyRef ref : selected) {
+        rowsByTrack[ref.track].insert(ref.row);
+    }
     return edit([&] {
-        for (KeyRef ref : selected) {
-            std::vector<TrackKey>& list = touch(ref.track);
-            std::erase_if(list, [&](const TrackKey& key) { return key.row == ref.row; });
+        for (const auto& [track, rows] : rowsByTrack) {
+            std::vector<TrackKey>& list = touch(track);
+            std::vector<TrackKey> removed;
+            std::erase_if(list, [&](const TrackKey& key) {
+                if (rows.count(key.row) == 0) {
+                    return false;
+                }
+                removed.push_back(key);
+                return true;
+            });
+            keepNotesOf(std::move(removed), tracks[track].text);
         }
         selected.clear();
         return true;
@@ -326,7 +359,14 @@ bool TrackEditor::moveKeys(const std::set<KeyRef>& keysToMove, int32_t rowDelta)
                 }
             }
             // A moved key replaces the key it lands on.
-            std::erase_if(staying, [&](const TrackKey& key) { return landing.count(key.row) != 0; });
+            std::vector<TrackKey> replaced;
+            std::erase_if(staying, [&](const TrackKey& key) {
+                if (landing.count(key.row) == 0) {
+                    return false;
+                }
+                replaced.push_back(key);
+                return true;
+            });
             std::erase_if(selected, [&](KeyRef ref) {
                 return ref.track == track && (rows.count(ref.row) != 0 || landing.count(ref.row) != 0);
             });
@@ -336,6 +376,7 @@ bool TrackEditor::moveKeys(const std::set<KeyRef>& keysToMove, int32_t rowDelta)
             staying.insert(staying.end(), moving.begin(), moving.end());
             sortByRow(staying);
             list = std::move(staying);
+            keepNotesOf(std::move(replaced), tracks[track].text);
         }
         selected.insert(movedTo.begin(), movedTo.end());
         return true;
@@ -439,7 +480,14 @@ bool TrackEditor::paste(const TrackClipboard& clipboard, int32_t atRow)
         selected.clear();
         for (const auto& [track, copied] : clipboard.tracks) {
             std::vector<TrackKey>& list = touch(track);
-            std::erase_if(list, [&](const TrackKey& key) { return key.row >= atRow && key.row < end; });
+            std::vector<TrackKey> replaced;
+            std::erase_if(list, [&](const TrackKey& key) {
+                if (key.row < atRow || key.row >= end) {
+                    return false;
+                }
+                replaced.push_back(key);
+                return true;
+            });
             for (TrackKey key : copied) {
                 key.row += atRow;
                 list.push_back(key);
@@ -450,6 +498,7 @@ bool TrackEditor::paste(const TrackClipboard& clipboard, int32_t atRow)
             list.erase(std::unique(list.begin(), list.end(),
                            [](const TrackKey& a, const TrackKey& b) { return a.row == b.row; }),
                 list.end());
+            keepNotesOf(std::move(replaced), tracks[track].text);
         }
         return true;
     });
@@ -467,6 +516,36 @@ void TrackEditor::replaceTracks(const std::vector<std::pair<std::size_t, TrackTe
             }
         }
     }
+    if (gesture && actionDepth == 0) {
+        const bool underGesture = std::any_of(replacements.begin(), replacements.end(), [this](const auto& replacement) {
+            return std::any_of(pending.changes.begin(), pending.changes.end(),
+                [&](const Change& change) { return change.track == replacement.first; });
+        });
+        if (underGesture) {
+            // The gesture's edits stand on a text that is gone: it ends here,
+            // as a step of its own, so that its next motion finds it closed
+            // instead of putting the old text back.
+            endGesture();
+        } else {
+            // The gesture goes on over other tracks; the replacement is a
+            // step of its own, which the gesture's revert never touches.
+            Step held = std::move(pending);
+            gesture = false;
+            replaceNow(replacements, asSaved);
+            pending = std::move(held);
+            gesture = true;
+            for (const auto& [track, text] : replacements) {
+                std::erase_if(pending.selectionBefore,
+                    [&](KeyRef ref) { return ref.track == track && keyAt(ref) == nullptr; });
+            }
+            return;
+        }
+    }
+    replaceNow(replacements, asSaved);
+}
+
+void TrackEditor::replaceNow(const std::vector<std::pair<std::size_t, TrackText>>& replacements, bool asSaved)
+{
     edit([&] {
         for (const auto& [track, text] : replacements) {
             touch(track);

@@ -97,6 +97,9 @@ public:
     // up or down as a whole); refused whole if any value would not be finite.
     bool offsetSelectedValues(float delta);
     bool setSelectedType(SyncKeyType type);
+    // A deleted key's note stays where it stood, as the comment above the
+    // next key (or at the end); so does the note of a key that a move or a
+    // paste replaces.
     bool deleteSelected();
     // Moves the selected keys by rowDelta rows; they replace unselected keys
     // they land on.
@@ -113,7 +116,10 @@ public:
     bool paste(const TrackClipboard& clipboard, int32_t atRow);
 
     // Replaces whole tracks (recovered edits, a source changed on disk) as
-    // one step. With asSaved the new texts are what the files now hold.
+    // one step. With asSaved the new texts are what the files now hold. An
+    // open gesture that edited one of these tracks is ended first (its edits
+    // are a step of their own, and its later motions change nothing); one
+    // over other tracks goes on.
     void replaceTracks(const std::vector<std::pair<std::size_t, TrackText>>& replacements, bool asSaved = false);
 
     // Groups edits into one undo step, e.g. a drag. revertGesture() takes the
@@ -130,6 +136,8 @@ public:
     bool undo();
     bool redo();
 
+    // What the track's files hold, as far as the editor knows.
+    const TrackText& savedText(std::size_t track) const { return tracks.at(track).saved; }
     // Tracks whose text differs from what the files hold (what Ctrl+S writes).
     std::vector<std::size_t> changedTracks() const;
     bool isChanged(std::size_t track) const;
@@ -171,6 +179,7 @@ private:
     // After any change of a track's keys: the evaluation copy and the live record.
     void keysChanged(std::size_t track);
     bool moveKeys(const std::set<KeyRef>& keysToMove, int32_t rowDelta);
+    void replaceNow(const std::vector<std::pair<std::size_t, TrackText>>& replacements, bool asSaved);
     template <class Edit>
     bool edit(Edit action);
 

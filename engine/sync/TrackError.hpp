@@ -1,5 +1,5 @@
-// Tarnvel::TrackError: bad track text, a damaged recovery file or a track
-// file that can't be read or written. Unlike Texception it is meant to be
+// Tarnvel::TrackError: bad track text, or a track source or compiled file
+// that can't be read or written. Unlike Texception it is meant to be
 // caught: the track tool prints it as one line, the studio shows it and keeps
 // every edit. The message names the file (and line) and says what is wrong.
 #pragma once

@@ -4,25 +4,16 @@
 #include "sync/SyncTrackFile.hpp"
 #include "sync/TrackError.hpp"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace Tarnvel {
 
 namespace {
-
-const char* const recoveryMagic = "kelmiraput studio recovery 1";
-
-std::size_t lineCount(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 void writeOrThrow(const std::string& path, const std::string& bytes)
 {
@@ -33,12 +24,39 @@ void writeOrThrow(const std::string& path, const std::string& bytes)
     }
 }
 
+// The file's bytes, or nothing when there is no file.
+std::optional<std::string> readSource(const std::string& path)
+{
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        throw TrackError("cannot open " + path + ": " + std::strerror(errno));
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) {
+        throw TrackError("cannot read " + path);
+    }
+    return bytes.str();
+}
+
+TrackText parseSource(const std::optional<std::string>& bytes, const std::string& path)
+{
+    if (!bytes) {
+        return TrackText();
+    }
+    std::istringstream in(*bytes);
+    return parseTrackText(in, path);
+}
+
 } // namespace
 
-TrackFiles::TrackFiles(std::string sourceDir, std::string trackBase, std::string recoveryPath)
+TrackFiles::TrackFiles(std::string sourceDir, std::string trackBase)
     : sources(std::move(sourceDir))
     , base(std::move(trackBase))
-    , recovery(std::move(recoveryPath))
 {
 }
 
@@ -52,172 +70,67 @@ std::string TrackFiles::trackPath(const std::string& name) const
     return syncTrackPath(base, name.c_str());
 }
 
-TrackEditor TrackFiles::load(const std::vector<std::string>& names) const
+TrackEditor TrackFiles::load(const std::vector<std::string>& names)
 {
     std::vector<std::pair<std::string, TrackText>> loaded;
+    std::map<std::string, std::string> read;
     for (const std::string& name : names) {
-        std::string path = sourcePath(name);
-        if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
-            loaded.emplace_back(name, TrackText());
-        } else {
-            loaded.emplace_back(name, readTrackTextFile(path));
+        const std::string path = sourcePath(name);
+        const std::optional<std::string> bytes = readSource(path);
+        loaded.emplace_back(name, parseSource(bytes, path));
+        if (bytes) {
+            read[name] = *bytes;
         }
     }
+    known = std::move(read);
     return TrackEditor(std::move(loaded));
 }
 
-std::vector<std::string> TrackFiles::save(TrackEditor& editor) const
+std::vector<std::string> TrackFiles::save(TrackEditor& editor)
 {
     std::vector<std::string> errors;
     for (std::size_t track : editor.changedTracks()) {
         const std::string& name = editor.trackName(track);
         const TrackText& text = editor.text(track);
+        const std::string source = formatTrackText(text);
         std::vector<SyncKey> keys = syncKeysOf(text.keys);
         try {
-            writeOrThrow(sourcePath(name), formatTrackText(text));
+            writeOrThrow(sourcePath(name), source);
+            known[name] = source;
             writeOrThrow(trackPath(name), encodeSyncTrackFile(keys.data(), static_cast<int32_t>(keys.size())));
             editor.markSaved(track);
         } catch (const TrackError& error) {
             errors.push_back(name + ": " + error.what());
         }
     }
-    try {
-        writeRecovery(editor);
-    } catch (const TrackError& error) {
-        errors.push_back(error.what());
-    }
     return errors;
 }
 
-std::string TrackFiles::recoveryText(const TrackEditor& editor)
+SourceReload TrackFiles::reloadSource(TrackEditor& editor, std::size_t track)
 {
-    std::string out = std::string(recoveryMagic) + "\n";
-    std::vector<std::size_t> changed = editor.changedTracks();
-    for (std::size_t track : changed) {
-        std::string text = formatTrackText(editor.text(track));
-        out += "track " + editor.trackName(track) + " " + std::to_string(lineCount(text)) + "\n";
-        out += text;
+    const std::string& name = editor.trackName(track);
+    const std::string path = sourcePath(name);
+    const std::optional<std::string> bytes = readSource(path);
+    if (!bytes) {
+        // Gone for a moment (an editor that deletes before it writes) or for
+        // good: the keys stay either way.
+        throw TrackError("cannot open " + path + ": " + std::strerror(ENOENT));
     }
-    out += "end " + std::to_string(changed.size()) + "\n";
-    return out;
-}
-
-void TrackFiles::keepRecovery(TrackEditor& editor, std::function<void(const std::string&)> onError) const
-{
-    editor.setStepListener([this, &editor, onError = std::move(onError)] {
-        try {
-            writeRecovery(editor);
-        } catch (const TrackError& error) {
-            if (onError) {
-                onError(error.what());
-            }
-        }
-    });
-}
-
-void TrackFiles::writeRecovery(const TrackEditor& editor) const
-{
-    if (editor.changedTracks().empty()) {
-        discardRecovery();
-        return;
+    const auto last = known.find(name);
+    // Its own save read back need not give the editor's text again (a note
+    // can settle elsewhere): what it wrote is recognised by its bytes.
+    if (last != known.end() && *bytes == last->second) {
+        return SourceReload::Unchanged;
     }
-    writeOrThrow(recovery, recoveryText(editor));
-}
-
-TrackRecovery TrackFiles::parseRecovery(const std::string& text, const std::string& fileName)
-{
-    std::istringstream in(text);
-    std::string line;
-    int lineNumber = 0;
-    auto damaged = [&](const std::string& why) {
-        return TrackError("recovery file " + fileName + " is damaged at line " + std::to_string(lineNumber) + ": "
-            + why + "; nothing was recovered from it");
-    };
-    auto next = [&]() {
-        if (!std::getline(in, line)) {
-            ++lineNumber;
-            throw damaged("it ends early (cut short?)");
-        }
-        ++lineNumber;
-        if (in.eof()) {
-            // The last line has no line break: the write stopped mid-line.
-            throw damaged("it ends early (cut short?)");
-        }
-    };
-
-    next();
-    if (line != recoveryMagic) {
-        throw damaged("not a recovery file of this studio");
+    TrackText text = parseSource(bytes, path);
+    known[name] = *bytes;
+    if (text == editor.text(track)) {
+        editor.markSaved(track);
+        return SourceReload::SameKeys;
     }
-    TrackRecovery recovered;
-    for (;;) {
-        next();
-        std::istringstream fields(line);
-        std::string word;
-        std::string name;
-        long long count = -1;
-        fields >> word;
-        if (word == "end") {
-            if (!(fields >> count) || count != static_cast<long long>(recovered.size())) {
-                throw damaged("the end line does not match the " + std::to_string(recovered.size()) + " tracks read");
-            }
-            return recovered;
-        }
-        if (word != "track" || !(fields >> name >> count) || count < 0) {
-            throw damaged("expected 'track <name> <lines>' or 'end <tracks>'");
-        }
-        int firstLine = lineNumber + 1;
-        std::string source;
-        for (long long i = 0; i < count; ++i) {
-            next();
-            source += line + "\n";
-        }
-        std::istringstream sourceIn(source);
-        try {
-            recovered.emplace_back(name, parseTrackText(sourceIn, fileName + " (track " + name + ")"));
-        } catch (const TrackError& error) {
-            throw TrackError("recovery file " + fileName + " is damaged in the track " + name + " from line "
-                + std::to_string(firstLine) + ": " + error.what() + "; nothing was recovered from it");
-        }
-    }
-}
-
-std::optional<TrackRecovery> TrackFiles::readRecovery() const
-{
-    errno = 0;
-    std::ifstream in(recovery, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT) {
-            return std::nullopt;
-        }
-        throw TrackError("cannot open the recovery file " + recovery + ": " + std::strerror(errno));
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        throw TrackError("cannot read the recovery file " + recovery);
-    }
-    return parseRecovery(bytes.str(), recovery);
-}
-
-void TrackFiles::applyRecovery(TrackEditor& editor, const TrackRecovery& recovered)
-{
-    std::vector<std::pair<std::size_t, TrackText>> replacements;
-    for (const auto& [name, text] : recovered) {
-        std::optional<std::size_t> track = editor.findTrack(name);
-        if (!track) {
-            throw TrackError("the recovery file holds the track " + name + ", which the show does not have");
-        }
-        replacements.emplace_back(*track, text);
-    }
-    editor.replaceTracks(replacements);
-}
-
-void TrackFiles::discardRecovery() const
-{
-    if (::unlink(recovery.c_str()) != 0 && errno != ENOENT) {
-        throw TrackError("cannot remove the recovery file " + recovery + ": " + std::strerror(errno));
-    }
+    const bool hadEdits = editor.isChanged(track);
+    editor.replaceTracks({{track, std::move(text)}}, true);
+    return hadEdits ? SourceReload::ReplacedEdits : SourceReload::Replaced;
 }
 
 } // namespace Tarnvel

@@ -192,6 +192,24 @@ std::string formatTrackText(const TrackText& text)
     return out;
 }
 
+std::string noteText(const std::string& note)
+{
+    std::string out;
+    std::istringstream in(note);
+    for (std::string line; std::getline(in, line);) {
+        const std::string::size_type hash = line.find('#');
+        if (hash == std::string::npos) {
+            continue;
+        }
+        std::string text = line.substr(hash + 1);
+        if (!text.empty() && text[0] == ' ') {
+            text.erase(0, 1);
+        }
+        out += (out.empty() ? "" : "\n") + text;
+    }
+    return out;
+}
+
 std::vector<SyncKey> syncKeysOf(const std::vector<TrackKey>& keys)
 {
     std::vector<SyncKey> out;

@@ -49,6 +49,10 @@ TrackText readTrackTextFile(const std::string& path);
 // value text that reads back to the same float and the type by name.
 std::string formatTrackText(const TrackText& text);
 
+// A key's note as the author reads it: its comment lines without the '#'
+// and the space after it, blank lines dropped; empty for a note of blank lines.
+std::string noteText(const std::string& note);
+
 // The keys alone, as a track file holds them.
 std::vector<SyncKey> syncKeysOf(const std::vector<TrackKey>& keys);
 

@@ -10,6 +10,7 @@
 #include "support/GlCallCounter.hpp"
 #include "sync/MusicPlayer.hpp"
 #include "sync/SyncDevice.hpp"
+#include "sync/SyncTrackRecord.hpp"
 #include "sync/SyncKey.hpp"
 #include "sync/SyncTrackFile.hpp"
 #include "sync/TrackEditor.hpp"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -301,6 +303,48 @@ TEST_F(LogoSceneTest, EveryTrackMovesWhatItsUseNames)
         Tarnvel::setTrackRecordKeys(record, kept);
         EXPECT_NE(seen[0], seen[1]);
     }
+// The studio settles an edit of a window-pass track without a pre-roll: the
+// scene must leave the same feedback state whatever those tracks hold. Two
+// frames from a fresh scene with every one of them changed leave the state a
+// fresh scene with them as they were leaves; changing a track a state pass
+// reads (the control) does not.
+TEST_F(LogoSceneTest, WindowPassTracksLeaveTheFeedbackStateAsItWas)
+{
+    auto stateAfterTwoFrames = [](const std::vector<const char*>& changed) {
+        struct Kept {
+            Tarnvel::SyncTrackRecord* record;
+            std::unique_ptr<Tarnvel::SyncKey[]> keys;
+            int32_t count;
+        };
+        std::vector<Kept> kept;
+        for (const char* name : changed) {
+            Tarnvel::SyncTrackRecord* record = Tarnvel::SyncDevice::instance().getTrack(name);
+            kept.push_back({record, std::move(record->keys), record->keyCount});
+            record->keys = std::make_unique<Tarnvel::SyncKey[]>(1);
+            record->keys[0] = {0, 0.37f, Tarnvel::SyncKeyType::Hold};
+            record->keyCount = 1;
+        }
+        std::vector<float> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        {
+            Demo::LogoScene fresh(session->dataRoot());
+            for (int frame = 0; frame < 2; ++frame) {
+                session->music().seek((kCaseRows[1] + 0.5 + frame) / Demo::Show::rowsPerSecond);
+                fresh.update(1.0 / 24.0);
+                fresh.render();
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fresh.framebuffer(Demo::LogoScene::Frame::CurrentState).id());
+            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_FLOAT, pixels.data());
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        }
+        for (Kept& track : kept) {
+            track.record->keys = std::move(track.keys);
+            track.record->keyCount = track.count;
+        }
+        return pixels;
+    };
+    const std::vector<float> before = stateAfterTwoFrames({});
+    EXPECT_EQ(stateAfterTwoFrames(Demo::LogoScene::windowPassTracks()), before);
+    EXPECT_NE(stateAfterTwoFrames({"wmax"}), before) << "the control: a state pass's track changes the state";
 }
 
 TEST_F(LogoSceneTest, PostProcessUniformsFollowTheirTracks)
@@ -395,6 +439,18 @@ TEST_F(LogoSceneTest, CameraFollowsItsTracks)
     // right (1, 0, 0), up (0, 0, 1) and forward (0, -1, 0).
     frameAt(1);
     near(uniformMatrix(jooh, "V"), {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1});
+}
+
+// Every input is bound on its unit each frame, most of them where the frame
+// before left them: that is no misuse and fills no log.
+TEST_F(LogoSceneTest, FramesAfterTheFirstLogNothing)
+{
+    frameAt(0);
+    TestSupport::CapturedOutput out;
+    for (size_t i = 0; i < kCaseRows.size(); ++i) {
+        frameAt(i);
+    }
+    EXPECT_TRUE(out.lines().empty()) << out.text();
 }
 
 TEST_F(LogoSceneTest, StateFramebuffersAlternateAndTheWindowIsBoundAfterRender)

@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -135,4 +138,59 @@ TEST(ShowSession, ReadsTheTuneAndTheSceneFromItsDataRoot)
         EXPECT_EQ(std::string(error.what()), "Failed to open file \"" + root + "/img/foo.png\"");
     }
     EXPECT_FALSE(session.hasDemo());
+}
+
+namespace {
+
+struct HalfWayCase {
+    const char* name;
+    // Below the data root, removed from its copy.
+    std::string missing;
+    std::string message;
+};
+
+} // namespace
+
+// A session that fails half-way, at the tune or at the scene's pictures,
+// releases what it opened: the next session in the process opens the sound
+// device and the tune again, and plays.
+TEST(ShowSession, AFailedSessionLeavesTheNextOneFreeToPlay)
+{
+    const std::filesystem::path copy =
+        std::filesystem::temp_directory_path() / ("kelmiraput-session-data-" + std::to_string(::getpid()));
+    // Gone however the test ends.
+    const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removeCopy(
+        &copy, [](const std::filesystem::path* path) {
+            std::error_code ignored;
+            std::filesystem::remove_all(*path, ignored);
+        });
+    const std::vector<HalfWayCase> cases = {
+        {"the tune missing", "selvo_02.mp3", "Failed to open tune."},
+        {"a picture missing", "img/foo.png", "Failed to open file \"" + (copy / "img/foo.png").string() + "\""},
+    };
+    for (const HalfWayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy("./data", copy, std::filesystem::copy_options::recursive);
+        std::filesystem::remove(copy / c.missing);
+        Demo::ShowOptions broken = hiddenShow(320, 180);
+        broken.dataRoot = Tarnvel::DataRoot(copy.string());
+        // The live clock: the sound device itself is what must come free.
+        broken.tune = Tarnvel::MusicClock::Live;
+        try {
+            Demo::ShowSession session(broken);
+            session.buildDemo();
+            ADD_FAILURE() << "the broken data was not noticed";
+        } catch (const Tarnvel::Texception& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+
+        Demo::ShowSession good(hiddenShow(320, 180));
+        good.music().play();
+        good.music().seek(2.25);
+        EXPECT_DOUBLE_EQ(good.music().row(), 54.0);
+        Demo::Demo& demo = good.buildDemo();
+        demo.update(1.0 / 60.0);
+        demo.render();
+    }
 }

@@ -36,6 +36,8 @@ public:
     // temp and backup files) are left out.
     std::vector<std::filesystem::path> changed(Clock::time_point now = Clock::now());
 
+    // Files seen changing that wait for their quiet time to pass.
+    bool settling() const { return !pending.empty(); }
     // The descriptor becomes readable when events are queued.
     int descriptor() const { return fd; }
 

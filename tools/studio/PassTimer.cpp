@@ -29,8 +29,9 @@ PassTimer::PassTimer(std::size_t passCount)
 
 PassTimer::~PassTimer()
 {
-    if (gpu) {
-        for (auto& set : queries) {
+    // Also when the timer fell back to the CPU: the queries were made anyway.
+    for (auto& set : queries) {
+        if (!set.empty()) {
             glDeleteQueries(static_cast<GLsizei>(set.size()), set.data());
         }
     }

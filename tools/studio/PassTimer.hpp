@@ -3,7 +3,9 @@
 // it measures the GPU's time, reading each result a few frames later so the
 // frame never waits for it; without them, or when they read next to nothing
 // (a driver that draws only at the flush, as llvmpipe does), the wall time
-// of each pass with the GL work waited for (glFinish) before and after. Made with the GL context, deleted while it is still current.
+// of each pass with the GL work waited for (glFinish) before and after. Made
+// with each scene (one per pass) under a current GL context and deleted while
+// it is still current, with every query it made.
 #pragma once
 
 #include <GL/glew.h>

@@ -2,6 +2,8 @@
 
 #include "StudioError.hpp"
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <unistd.h>
 
@@ -52,7 +54,29 @@ fs::path stateFolder()
     return fs::path(home != nullptr ? home : "/tmp") / ".local/state/kelmiraput";
 }
 
+// Under the stable name, unless something is there already.
+void adoptOldState(const fs::path& old, const fs::path& stable)
+{
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(old, error)) && !fs::exists(fs::symlink_status(stable, error))) {
+        fs::rename(old, stable, error);
+    }
+}
+
 } // namespace
+
+std::string stateKey(const fs::path& root)
+{
+    // FNV-1a, 64 bits: the same name for the same project in every build.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : root.string()) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
 
 bool isProject(const fs::path& dir)
 {
@@ -80,7 +104,11 @@ ProjectPaths ProjectPaths::locate(const std::string& projectOption, const fs::pa
     }
     paths.data = paths.root / "data";
     paths.trackSources = paths.root / "content" / "tracks";
-    const std::size_t key = std::hash<std::string>{}(paths.root.string());
+    const std::string key = stateKey(paths.root);
+    // Builds before this one keyed the state by std::hash, which need not be
+    // the same from one build to the next; this build's std::hash finds
+    // those made by a build like it, and they move to the stable name.
+    const std::string oldKey = std::to_string(std::hash<std::string>{}(paths.root.string()));
     // A build tree or a portable folder has data/ beside the programs; an
     // installed studio has none there, and bin/ is not the user's to write.
     const bool besideData = fs::is_directory(paths.binDir / "data", error);
@@ -89,9 +117,10 @@ ProjectPaths ProjectPaths::locate(const std::string& projectOption, const fs::pa
     } else if (besideData) {
         paths.runtimeData = paths.binDir / "data";
     } else {
-        paths.runtimeData = stateFolder() / ("studio-" + std::to_string(key)) / "data";
+        adoptOldState(stateFolder() / ("studio-" + oldKey), stateFolder() / ("studio-" + key));
+        paths.runtimeData = stateFolder() / ("studio-" + key) / "data";
     }
-    paths.renderOut = besideData ? paths.binDir.parent_path() / "studio-render.mp4" : paths.root / "studio-render.mp4";
+    paths.renderOut = paths.root / "build" / "studio-render.mp4";
     fs::create_directories(paths.runtimeData, error);
     if (!fs::is_directory(paths.runtimeData, error)) {
         throw StudioError("cannot make the runtime data folder " + paths.runtimeData.string());
@@ -103,8 +132,9 @@ ProjectPaths ProjectPaths::locate(const std::string& projectOption, const fs::pa
     if (::access(paths.runtimeData.parent_path().c_str(), W_OK) == 0) {
         paths.recovery = paths.runtimeData.parent_path() / "studio-recovery.txt";
     } else {
-        paths.recovery = stateFolder() / ("studio-recovery-" + std::to_string(key) + ".txt");
+        paths.recovery = stateFolder() / ("studio-recovery-" + key + ".txt");
         fs::create_directories(paths.recovery.parent_path(), error);
+        adoptOldState(stateFolder() / ("studio-recovery-" + oldKey + ".txt"), paths.recovery);
     }
     return paths;
 }

@@ -17,14 +17,14 @@ struct ProjectPaths {
     std::filesystem::path trackSources;
     // Beside the executable: build/bin/data (or data/ of a portable folder).
     // An installed studio, which has none beside it, keeps its copy in the
-    // user's state folder, one per project.
+    // user's state folder, one per project, named by stateKey.
     std::filesystem::path runtimeData;
     // Unsaved edits, kept as they are made: beside the runtime copy.
     std::filesystem::path recovery;
     // Folder of the studio executable (the capture tool sits beside it).
     std::filesystem::path binDir;
-    // Where a render goes unless told: build/studio-render.mp4 in a build
-    // tree, else the project's folder.
+    // Where a render goes unless told: build/studio-render.mp4 of the project
+    // (whichever build the studio runs from; made when missing).
     std::filesystem::path renderOut;
 
     // projectOption from --project, or empty: then the checkout this build
@@ -40,6 +40,10 @@ struct ProjectPaths {
     // empty when the file is not under data/.
     std::string dataRelative(const std::filesystem::path& file) const;
 };
+
+// The name of a project's state in the user's state folder: FNV-1a 64 of
+// its canonical path in 16 hex digits, the same in every build.
+std::string stateKey(const std::filesystem::path& root);
 
 // True when dir holds data/ and content/tracks.
 bool isProject(const std::filesystem::path& dir);

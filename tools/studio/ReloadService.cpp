@@ -11,6 +11,7 @@
 #include "gfx/Image.hpp"
 #include "gfx/ShaderProgram.hpp"
 #include "sync/TrackEditor.hpp"
+#include "sync/TrackFiles.hpp"
 #include "sync/TrackText.hpp"
 
 #include <algorithm>
@@ -91,9 +92,10 @@ void ReloadService::attachScene(Demo::LogoScene& built)
     }
 }
 
-void ReloadService::attachEditor(Tarnvel::TrackEditor& trackEditor)
+void ReloadService::attachEditor(Tarnvel::TrackEditor& trackEditor, Tarnvel::TrackFiles& trackFiles)
 {
     editor = &trackEditor;
+    files = &trackFiles;
 }
 
 bool ReloadService::handle(const std::vector<fs::path>& changed, Clock::time_point now)
@@ -101,7 +103,6 @@ bool ReloadService::handle(const std::vector<fs::path>& changed, Clock::time_poi
     if (changed.empty()) {
         return false;
     }
-    const Clock::time_point began = Clock::now();
     bool stale = false;
     for (const fs::path& file : changed) {
         stale = reload(file) || stale;
@@ -109,7 +110,6 @@ bool ReloadService::handle(const std::vector<fs::path>& changed, Clock::time_poi
     if (!errors.empty() && !nextRetry) {
         nextRetry = now + retryInterval;
     }
-    reloadMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
     return stale;
 }
 
@@ -303,7 +303,7 @@ bool ReloadService::reloadTrackSource(const fs::path& file)
 {
     const std::string name = file.stem().string();
     const std::string source = trackSourceName(name);
-    if (!editor) {
+    if (!editor || !files) {
         return false;
     }
     const std::optional<std::size_t> track = editor->findTrack(name);
@@ -315,19 +315,20 @@ bool ReloadService::reloadTrackSource(const fs::path& file)
         return false;
     }
     try {
-        Tarnvel::TrackText text = Tarnvel::readTrackTextFile(file.string());
         const bool wasInError = errors.count(source) > 0;
-        bool changed = false;
-        std::string said = "reloaded " + source;
-        if (!(text == editor->text(*track))) {
-            const bool hadEdits = editor->isChanged(*track);
-            editor->replaceTracks({{*track, text}}, true);
-            changed = true;
-            if (hadEdits) {
-                said += " (it replaced unsaved edits of that track: Ctrl+Z brings them back)";
-            }
+        const Tarnvel::SourceReload result = files->reloadSource(*editor, *track);
+        // The studio's own save read back, or a touch: no news, unless the
+        // file was in error and is now back to what the studio holds.
+        if (result == Tarnvel::SourceReload::Unchanged && !wasInError) {
+            return false;
         }
         runtime.compileTrack(name);
+        const bool changed
+            = result == Tarnvel::SourceReload::Replaced || result == Tarnvel::SourceReload::ReplacedEdits;
+        std::string said = "reloaded " + source;
+        if (result == Tarnvel::SourceReload::ReplacedEdits) {
+            said += " (it replaced unsaved edits of that track: Ctrl+Z brings them back)";
+        }
         // A file fixed back to what the studio holds changes no key, but the
         // author still wants to see that it was read.
         if (changed || wasInError) {

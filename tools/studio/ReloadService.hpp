@@ -21,6 +21,7 @@
 namespace Tarnvel {
 class ShaderProgram;
 class TrackEditor;
+class TrackFiles;
 }
 namespace Demo {
 class LogoScene;
@@ -50,7 +51,9 @@ public:
     // A scene just built: its programs' build logs become the shader errors,
     // and its stand-ins errors of their files (which are then retried).
     void attachScene(Demo::LogoScene& scene);
-    void attachEditor(Tarnvel::TrackEditor& editor);
+    // Track sources reload through files, which knows the studio's own saves
+    // by their bytes.
+    void attachEditor(Tarnvel::TrackEditor& editor, Tarnvel::TrackFiles& files);
 
     // The files the watcher reported. True when something reached the scene
     // or the tracks: the picture is stale.
@@ -63,8 +66,6 @@ public:
     const std::map<std::string, std::string>& fileErrors() const { return errors; }
     // GL's build log made readable, by program (the pass's name, "particles").
     const std::map<std::string, std::string>& shaderErrors() const { return shaderLogs; }
-    // Milliseconds the last handle() took.
-    double lastReloadMs() const { return reloadMs; }
 
 private:
     bool reload(const std::filesystem::path& file);
@@ -82,10 +83,10 @@ private:
     Notify notify;
     Demo::LogoScene* scene = nullptr;
     Tarnvel::TrackEditor* editor = nullptr;
+    Tarnvel::TrackFiles* files = nullptr;
     std::map<std::string, std::string> errors;
     std::map<std::string, std::string> shaderLogs;
     std::optional<Clock::time_point> nextRetry;
-    double reloadMs = 0.0;
 };
 
 } // namespace Studio

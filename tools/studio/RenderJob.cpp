@@ -49,6 +49,12 @@ RenderJob::RenderJob(const RenderRequest& request)
     }
     argv.push_back(nullptr);
 
+    std::error_code madeFolder;
+    std::filesystem::create_directories(job.out.parent_path(), madeFolder);
+    if (madeFolder) {
+        throw StudioError("cannot make " + job.out.parent_path().string() + " for the render: " + madeFolder.message());
+    }
+
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         throw StudioError(std::string("cannot start the render: ") + std::strerror(errno));
@@ -58,18 +64,16 @@ RenderJob::RenderJob(const RenderRequest& request)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    // The tool reads ./data: it runs in the prepared folder.
-    const int spawned = [&] {
-        const std::string here = std::filesystem::current_path().string();
-        std::error_code error;
-        std::filesystem::current_path(job.workDir, error);
-        if (error) {
-            return error.value();
-        }
-        const int result = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        std::filesystem::current_path(here, error);
-        return result;
-    }();
+    // The tool reads ./data: it runs in the prepared folder. Only the child
+    // changes its directory; the studio's is process-wide.
+    posix_spawn_file_actions_addchdir_np(&actions, job.workDir.c_str());
+    // A group of its own, so that a kill reaches the encoder it starts too.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (spawned != 0) {
@@ -161,14 +165,28 @@ void RenderJob::poll()
     }
     readOutput();
     reap(false);
+    killWhenGraceIsOver();
 }
 
 void RenderJob::cancel()
 {
-    if (current == State::Running && child > 0) {
+    if (current == State::Running && child > 0 && !cancelling) {
         cancelling = true;
+        cancelledAt = std::chrono::steady_clock::now();
         // The tool removes its temp files and stops its ffmpeg on SIGTERM.
         ::kill(child, SIGTERM);
+    }
+}
+
+void RenderJob::killWhenGraceIsOver()
+{
+    if (current != State::Running || !cancelling || child <= 0) {
+        return;
+    }
+    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - cancelledAt;
+    if (since.count() >= job.stopGraceSeconds) {
+        // The group is the child's pid: it and whatever it started.
+        ::kill(-child, SIGKILL);
     }
 }
 
@@ -178,6 +196,7 @@ void RenderJob::wait()
     while (current == State::Running) {
         readOutput();
         reap(false);
+        killWhenGraceIsOver();
         if (current == State::Running) {
             ::usleep(20000);
         }

@@ -1,14 +1,17 @@
 // Studio::RenderJob: one render of the show to an MP4 by the capture tool
 // (kelmiraput-capture, the show's frame-exact path), run as a child process
 // so the studio stays live. The caller prepares a folder holding data/ as the
-// render must see it (the studio's edits of the moment); the tool runs there.
-// Its progress lines are read as they come; cancel() stops it (nothing is
-// left under the output's name: the tool cleans up on SIGTERM). One job at a
-// time, owned by the studio from start to the end of the child.
+// render must see it (RenderFolder: the studio's edits of the moment); the
+// tool runs there, in a process group of its own, and the studio's own
+// working directory is never touched. Its progress lines are read as they
+// come; cancel() asks it to stop (the tool removes what it wrote on SIGTERM)
+// and kills it, with all it started, when it has not stopped within the
+// grace time. One job at a time, owned by the studio until the child ends.
 #pragma once
 
 #include "CaptureOutput.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,15 +29,19 @@ struct RenderRequest {
     double fps = 30.0;
     std::optional<double> fromRow;
     std::optional<double> untilRow;
+    // How long a cancelled tool has to clean up before it is killed.
+    double stopGraceSeconds = 5.0;
 };
 
 class RenderJob {
 public:
     enum class State { Running, Done, Failed, Cancelled };
 
-    // Throws StudioError when the tool can't be started.
+    // Makes the output's folder when it is missing. Throws StudioError when
+    // that folder can't be made or the tool can't be started.
     explicit RenderJob(const RenderRequest& request);
-    // A job still running is cancelled and waited for.
+    // A job still running is cancelled and waited for, the grace time at most
+    // before the kill.
     ~RenderJob();
 
     RenderJob(const RenderJob&) = delete;
@@ -62,6 +69,8 @@ private:
     void readOutput();
     void takeLine(const std::string& line);
     void reap(bool block);
+    // SIGKILL to the tool's whole group once the grace after cancel() is over.
+    void killWhenGraceIsOver();
 
     RenderRequest job;
     std::string command;
@@ -70,6 +79,7 @@ private:
     std::string partial;
     State current = State::Running;
     bool cancelling = false;
+    std::chrono::steady_clock::time_point cancelledAt;
     CaptureOutput output;
     std::string ending;
 };

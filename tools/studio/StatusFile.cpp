@@ -130,6 +130,11 @@ void StatusFile::write(const StudioStatus& status, const std::vector<Demo::LogoS
     for (const auto& key : status.selectedKeys) {
         out.add("selected_key %s %d %.1f %.1f\n", key.track.c_str(), key.row, key.x, key.y);
     }
+    if (status.ruler) {
+        const auto& r = *status.ruler;
+        out.add("ruler %.1f %.1f %.1f %.1f\n", r.left, r.top, r.right, r.bottom);
+        out.add("axis %.4f %.6f %.1f\n", status.firstRow, status.pixelsPerRow, status.axisLeft);
+    }
     for (const auto& lane : status.lanes) {
         out.add("lane %s %.1f %.1f %.1f %.1f\n", lane.track.c_str(), lane.left, lane.top, lane.right, lane.bottom);
     }

@@ -66,6 +66,11 @@ struct StudioStatus {
         float bottom = 0.0f;
     };
     std::vector<Lane> lanes;
+    std::optional<Lane> ruler; // track unused
+    // The timeline's rows along x: x = left + (row - firstRow) * pixelsPerRow.
+    double firstRow = 0.0;
+    double pixelsPerRow = 0.0;
+    float axisLeft = 0.0f;
     // The row grid while shown: its cursor, whether it has the keyboard,
     // what is being typed into it.
     struct Grid {

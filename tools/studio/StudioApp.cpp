@@ -1,5 +1,6 @@
 #include "StudioApp.hpp"
 
+#include "KeysWatch.hpp"
 #include "StudioError.hpp"
 #include "TimelineLayout.hpp"
 #include "TrackGroups.hpp"
@@ -36,8 +37,9 @@ namespace {
 
 constexpr const char* windowTitle = "Kelmiraput Studio";
 // Paused and untouched, the studio looks this often at its files and a
-// render job's progress.
-constexpr double idleWakeSeconds = 0.1;
+// render job's progress: a saved file shows within about this much.
+constexpr double idleWakeSeconds = 0.05;
+constexpr double settlingWakeSeconds = 0.01;
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
@@ -57,72 +59,6 @@ public:
 private:
     Tarnvel::MusicPlayer& player;
 };
-
-// A cheap fingerprint of each track's keys: a change means the picture is
-// stale.
-std::vector<uint64_t> keysSignatures(const Tarnvel::TrackEditor& editor)
-{
-    std::vector<uint64_t> signatures;
-    for (std::size_t track = 0; track < editor.trackCount(); ++track) {
-        uint64_t hash = 1469598103934665603ull;
-        auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
-        for (const Tarnvel::TrackKey& key : editor.keys(track)) {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &key.value, sizeof bits);
-            mix(static_cast<uint64_t>(key.row) << 32 | bits);
-            mix(static_cast<uint64_t>(key.type));
-        }
-        signatures.push_back(hash);
-    }
-    return signatures;
-}
-
-// Whether a change of these tracks changes what a frame leaves for the next:
-// only the tracks the pass into the window reads (and the end track, which
-// the scene never reads) leave it as it was.
-bool changesState(const Tarnvel::TrackEditor& editor, const std::vector<std::size_t>& tracks)
-{
-    const std::vector<const char*>& shownOnly = Demo::LogoScene::windowPassTracks();
-    for (std::size_t track : tracks) {
-        const std::string& name = editor.trackName(track);
-        const bool neutral = name == Demo::Show::endTrack
-            || std::any_of(shownOnly.begin(), shownOnly.end(), [&name](const char* shown) { return name == shown; });
-        if (!neutral) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The first row the show does not show: where the end track first reads
-// negative (or not a number), to a thousandth of a row; nothing when it
-// never does.
-std::optional<double> showEndRow(const Tarnvel::TrackEditor& editor)
-{
-    const std::optional<std::size_t> track = editor.findTrack(Demo::Show::endTrack);
-    if (!track || editor.keys(*track).empty()) {
-        return std::nullopt;
-    }
-    auto ended = [&](double row) { return !(editor.valueAt(*track, row) >= 0.0); };
-    const int32_t last = editor.keys(*track).back().row;
-    for (int32_t row = 0; row <= last + 1; ++row) {
-        if (!ended(row)) {
-            continue;
-        }
-        if (row == 0) {
-            return 0.0;
-        }
-        // Between two rows a ramp can cross zero: halve the gap.
-        double before = row - 1.0;
-        double after = row;
-        while (after - before > 1e-3) {
-            const double middle = (before + after) / 2.0;
-            (ended(middle) ? after : before) = middle;
-        }
-        return after;
-    }
-    return std::nullopt;
-}
 
 std::string barBeat(double row)
 {
@@ -147,10 +83,12 @@ extern "C" void askToStop(int)
 StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& projectPaths)
     : options(studioOptions)
     , paths(projectPaths)
+    , lock(paths.runtimeData)
     , runtime(paths)
-    , files(paths.trackSources.string(), runtime.trackBase(), paths.recovery.string())
+    , files(paths.trackSources.string(), runtime.trackBase())
     , status(studioOptions.statusFile)
     , preview(studioOptions.preview)
+    , recovery(paths.recovery)
 {
     for (const std::string& failure : runtime.syncAll()) {
         note(failure, true);
@@ -167,13 +105,15 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
             note(text, tone == ReloadService::Tone::Failed);
         }
     });
-    reloads->attachEditor(*editor);
+    reloads->attachEditor(*editor, files);
 
     Demo::ShowOptions show;
     show.window.width = options.width;
     show.window.height = options.height;
     show.window.title = windowTitle;
     show.window.resizable = true;
+    // The picture is drawn into its own target and shown by present().
+    show.window.scalesPicture = false;
     show.dataRoot = Tarnvel::DataRoot(paths.runtimeData.string());
     show.tune = Tarnvel::MusicClock::Live;
     // An author's picture or point cloud that does not load stands in as a
@@ -238,14 +178,10 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
         }
     }
 
-    try {
-        recoveryOffer = files.readRecovery();
-    } catch (const Tarnvel::TrackError& error) {
-        note(std::string(error.what()) + " (left where it is)", true);
+    for (const auto& [text, error] : recovery.start(*editor)) {
+        note(text, error);
     }
-    if (!recoveryOffer) {
-        files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });
-    }
+    recovery.keepAfterEveryStep(*editor, [this](const std::string& message) { note(message, true); });
     if (options.loop) {
         timeline->setLoopRange(RowRange{options.loop->first, options.loop->second});
     }
@@ -267,10 +203,7 @@ void StudioApp::touched(GLFWwindow* window)
 StudioApp::~StudioApp()
 {
     renderJob.reset();
-    if (!renderFolder.empty()) {
-        std::error_code error;
-        fs::remove_all(renderFolder, error);
-    }
+    renderFolder.reset();
     timer.reset();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
@@ -414,35 +347,18 @@ void StudioApp::handleFileChanges()
 void StudioApp::save()
 {
     const std::size_t count = editor->changedTracks().size();
-    const std::vector<std::string> failures = files.save(*editor);
+    std::vector<std::string> failures = files.save(*editor);
+    try {
+        recovery.keepCurrent(*editor);
+    } catch (const StudioError& error) {
+        failures.push_back(error.what());
+    }
     for (const std::string& failure : failures) {
         note(failure, true);
     }
     if (failures.empty()) {
         note(count == 0 ? "nothing to save" : "saved " + std::to_string(count) + " track(s) to content/tracks");
     }
-}
-
-fs::path StudioApp::prepareRenderFolder()
-{
-    const fs::path folder = fs::temp_directory_path() / ("kelmiraput-studio-render-" + std::to_string(::getpid()));
-    std::error_code error;
-    fs::remove_all(folder, error);
-    fs::create_directories(folder / "data" / "science");
-    fs::create_directories(folder / "sources");
-    for (const auto& entry : fs::directory_iterator(paths.runtimeData)) {
-        if (entry.path().filename() != "science") {
-            fs::create_symlink(entry.path(), folder / "data" / entry.path().filename());
-        }
-    }
-    // The tracks as they are in the studio now, saved or not.
-    for (std::size_t track = 0; track < editor->trackCount(); ++track) {
-        const std::string& name = editor->trackName(track);
-        const fs::path source = folder / "sources" / (name + ".txt");
-        std::ofstream(source) << Tarnvel::formatTrackText(editor->text(track));
-        Tarnvel::compileTrackSource(source.string(), (folder / "data" / "science" / ("sync_" + name + ".track")).string());
-    }
-    return folder;
 }
 
 void StudioApp::startRender()
@@ -453,13 +369,14 @@ void StudioApp::startRender()
     }
     try {
         renderJob.reset();
+        renderFolder.reset();
         RenderRequest request;
         request.captureTool = paths.binDir / "kelmiraput-capture";
         if (!fs::exists(request.captureTool)) {
             throw StudioError("no " + request.captureTool.string() + ": build kelmiraput-capture first");
         }
-        renderFolder = prepareRenderFolder();
-        request.workDir = renderFolder;
+        renderFolder = std::make_unique<RenderFolder>(paths.runtimeData, RenderFolder::tracksOf(*editor));
+        request.workDir = renderFolder->path();
         request.out = options.renderOut.empty() ? paths.renderOut
                                                 : fs::absolute(options.renderOut);
         request.width = 1280;
@@ -494,13 +411,13 @@ void StudioApp::handleKeys()
     presses.swap(keyPresses);
     timelineCommands.clear();
     const ImGuiIO& io = ImGui::GetIO();
-    if (recoveryOffer) {
-        // Enter applies the recovered edits, Escape discards them.
+    if (recovery.state() == Recovery::State::Offered) {
+        // Enter applies the recovered edits, Escape puts them off.
         for (const KeyPress& press : presses) {
             if (press.key == GLFW_KEY_ENTER || press.key == GLFW_KEY_KP_ENTER) {
-                recoveryChoice = RecoveryChoice::Apply;
+                recoveryEnter = true;
             } else if (press.key == GLFW_KEY_ESCAPE) {
-                recoveryChoice = RecoveryChoice::Discard;
+                recoveryEscape = true;
             }
         }
         return;
@@ -629,7 +546,7 @@ void StudioApp::drawTimeline()
 
     TimelineFrame frame;
     frame.currentRow = transport->row();
-    frame.shortcuts = !recoveryOffer;
+    frame.shortcuts = recovery.state() != Recovery::State::Offered;
     frame.commands = timelineCommands;
 
     ImGui::SetNextWindowPos({panels.timeline.x, panels.timeline.y});
@@ -670,7 +587,7 @@ void StudioApp::drawTimeline()
 
 bool StudioApp::takeGridKeys()
 {
-    if (!gridFocused || recoveryOffer || ImGui::GetIO().WantTextInput) {
+    if (!gridFocused || recovery.state() == Recovery::State::Offered || ImGui::GetIO().WantTextInput) {
         return false;
     }
     bool took = false;
@@ -744,7 +661,7 @@ void StudioApp::drawGrid(const Panels& panels)
             | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     const GridActions actions = gridPanel->draw(frame);
     // A click in the grid gives it the keyboard, one elsewhere takes it back.
-    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !recoveryOffer) {
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && recovery.state() != Recovery::State::Offered) {
         gridFocused = ImGui::IsWindowHovered();
     }
     ImGui::End();
@@ -817,50 +734,11 @@ void StudioApp::drawRenderJob()
 
 void StudioApp::drawRecoveryOffer()
 {
-    if (!recoveryOffer) {
-        return;
+    for (const auto& [text, error] : recoveryPanel.draw(recovery, *editor, recoveryEnter, recoveryEscape)) {
+        note(text, error);
     }
-    ImGui::OpenPopup("Unsaved edits");
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.4f}, ImGuiCond_Always, {0.5f, 0.5f});
-    if (!ImGui::BeginPopupModal("Unsaved edits", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        return;
-    }
-    ImGui::Text("The last session ended with unsaved edits of %zu track(s):", recoveryOffer->size());
-    std::string names;
-    for (const auto& [name, text] : *recoveryOffer) {
-        names += (names.empty() ? "" : ", ") + name;
-    }
-    ImGui::TextWrapped("%s", names.c_str());
-    bool decided = false;
-    ImGui::TextUnformatted("Enter applies them, Escape discards them.");
-    if (ImGui::Button("Apply them") || recoveryChoice == RecoveryChoice::Apply) {
-        try {
-            Tarnvel::TrackFiles::applyRecovery(*editor, *recoveryOffer);
-            note("applied the recovered edits (unsaved: Ctrl+S saves them)");
-        } catch (const Tarnvel::TrackError& error) {
-            note(error.what(), true);
-        }
-        decided = true;
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Discard them") || recoveryChoice == RecoveryChoice::Discard) {
-        files.discardRecovery();
-        note("discarded the recovered edits");
-        decided = true;
-    }
-    recoveryChoice = RecoveryChoice::None;
-    if (decided) {
-        recoveryOffer.reset();
-        files.keepRecovery(*editor, [this](const std::string& message) { note(message, true); });
-        try {
-            files.writeRecovery(*editor);
-        } catch (const Tarnvel::TrackError& error) {
-            note(error.what(), true);
-        }
-        ImGui::CloseCurrentPopup();
-    }
-    ImGui::EndPopup();
+    recoveryEnter = false;
+    recoveryEscape = false;
 }
 
 void StudioApp::drawSeekingState()
@@ -968,7 +846,7 @@ void StudioApp::writeStatus(long frame, bool idle)
     now.renderHeight = renderHeight;
     now.ui = uiShown;
     now.unsaved = editor->changedTracks().size();
-    now.recoveryOffer = recoveryOffer.has_value();
+    now.recoveryOffer = recovery.state() == Recovery::State::Offered;
     now.shaderErrors = &reloads->shaderErrors();
     now.fileErrors = &reloads->fileErrors();
     now.sceneBuilds = sceneBuilds;
@@ -983,6 +861,11 @@ void StudioApp::writeStatus(long frame, bool idle)
         for (const auto& key : timeline->drawnSelectedKeys()) {
             now.selectedKeys.push_back({editor->trackName(key.ref.track), key.ref.row, key.x, key.y});
         }
+        const auto& ruler = timeline->drawnRuler();
+        now.ruler = StudioStatus::Lane {"", ruler.left, ruler.top, ruler.right, ruler.bottom};
+        now.firstRow = timeline->timeAxis().firstRow;
+        now.pixelsPerRow = timeline->timeAxis().pixelsPerRow;
+        now.axisLeft = timeline->timeAxis().left;
         for (const auto& [track, rect] : timeline->drawnLanes()) {
             now.lanes.push_back({editor->trackName(track), rect.left, rect.top, rect.right, rect.bottom});
         }
@@ -1008,7 +891,7 @@ void StudioApp::writeStatus(long frame, bool idle)
 
 void StudioApp::keysEdited(const std::vector<std::size_t>& tracks)
 {
-    transport->keysChanged(changesState(*editor, tracks));
+    transport->keysChanged(changesFeedbackState(*editor, tracks));
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
@@ -1018,37 +901,22 @@ int StudioApp::run()
 {
     Tarnvel::Window& window = session->window();
     double previous = glfwGetTime();
-    std::vector<uint64_t> signatures = keysSignatures(*editor);
+    KeysWatch keys(*editor);
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
     int seenWidth = window.framebufferWidth();
     int seenHeight = window.framebufferHeight();
     long frames = 0;
-    // Tells the transport and the timeline which tracks' keys changed since
-    // the last look (an edit, undo, a reload); true if any did.
-    auto checkEdits = [&] {
-        std::vector<uint64_t> nowSignatures = keysSignatures(*editor);
-        if (nowSignatures == signatures) {
-            return false;
-        }
-        std::vector<std::size_t> edited;
-        for (std::size_t track = 0; track < nowSignatures.size(); ++track) {
-            if (track >= signatures.size() || nowSignatures[track] != signatures[track]) {
-                edited.push_back(track);
-            }
-        }
-        signatures = std::move(nowSignatures);
-        keysEdited(edited);
-        return true;
-    };
     // Frames still to draw: after input ImGui settles hovering and focus
     // over a few; with nothing left, nothing is drawn.
     int framesToDraw = 3;
     while (!window.shouldClose()) {
         // Nothing to do: sleep until input comes, or until the file watcher,
         // a render job's progress or a pending settle wants a look.
-        const double idle = framesToDraw > 0 || wantedSize ? 0.0 : std::min(transport->idleFor(), idleWakeSeconds);
+        // A file seen changing is looked at again as soon as its save rests.
+        const double wake = watcher->settling() ? settlingWakeSeconds : idleWakeSeconds;
+        const double idle = framesToDraw > 0 || wantedSize ? 0.0 : std::min(transport->idleFor(), wake);
         if (idle > 0.0) {
             glfwWaitEventsTimeout(idle);
         } else {
@@ -1061,9 +929,19 @@ int StudioApp::run()
         const double dt = now - previous;
         previous = now;
 
+        // The keys changed (an edit of the last frame, a track source
+        // reloaded now): the transport hears of it before it renders.
+        auto checkKeys = [&] {
+            const std::vector<std::size_t> edited = keys.changed();
+            if (!edited.empty()) {
+                keysEdited(edited);
+            }
+            return !edited.empty();
+        };
         const std::optional<Clock::time_point> changedBefore = lastFileChange;
         const long notesBefore = notesMade;
         handleFileChanges();
+        checkKeys();
 
         // A resized window is built at its new size once the resizing rests.
         if (window.framebufferWidth() != seenWidth || window.framebufferHeight() != seenHeight) {
@@ -1083,22 +961,32 @@ int StudioApp::run()
         // The grid's keys act before the frame is rendered: a value typed
         // there is in this frame's picture, not the next one's.
         if (takeGridKeys()) {
-            checkEdits();
+            checkKeys();
         }
         const Transport::Step step = transport->advance(dt);
+        // Pass times come in a frame or two after the frame they time: shown
+        // when they do, though nothing else changed.
+        bool timesCame = false;
         if (timer && transport->paused()) {
+            const std::vector<double> before = timer->milliseconds();
             timer->poll();
+            timesCame = timer->milliseconds() != before;
         }
 
         const bool rendering = renderJob && renderJob->state() == RenderJob::State::Running;
+        const bool inputNow = inputSeen;
         if (inputSeen || lastFileChange != changedBefore || notesMade != notesBefore) {
             framesToDraw = std::max(framesToDraw, 3);
-        } else if (step.rendered || step.busy || rendering || transport->idleFor() == 0.0) {
+        } else if (step.rendered || rendering || timesCame || (transport->idleFor() == 0.0 && !step.busy)) {
             framesToDraw = std::max(framesToDraw, 1);
         }
         inputSeen = false;
-        if (framesToDraw == 0) {
-            writeStatus(frames, true);
+        // A pre-roll's slices follow each other without drawing the window
+        // in between (it shows the settled picture, marked "seeking", drawn
+        // when the seek began); input between two slices is drawn at once,
+        // the frames ImGui settles over after it once the pre-roll is done.
+        if (framesToDraw == 0 || (transport->prerolling() && !inputNow && !step.rendered)) {
+            writeStatus(frames, !transport->prerolling());
             continue;
         }
         --framesToDraw;
@@ -1109,7 +997,7 @@ int StudioApp::run()
         present();
         drawUi();
 
-        if (checkEdits()) {
+        if (checkKeys()) {
             framesToDraw = std::max(framesToDraw, 1);
         }
 

@@ -13,16 +13,22 @@
 // into the scene or the tracks, and the errors of files that did not load;
 // the PanelLayout where the panels go; the StatusFile the --status file; the
 // TimelinePanel the timeline's view; the editor the keys. This class holds
-// the window, the scene's lifetime and the picture, and dispatches keys; its
-// recovery offer and render job are each in functions of their own below.
+// the window, the scene's lifetime and the picture, and dispatches keys; the
+// ProjectLock keeps a second studio off its runtime folder; Recovery owns the
+// recovery file and RecoveryPanel its dialog; the ReloadService every file
+// reload; its render job is in functions of its own below.
 #pragma once
 
 #include "FileWatcher.hpp"
 #include "PanelLayout.hpp"
 #include "PassTimer.hpp"
 #include "PrerollPlan.hpp"
+#include "ProjectLock.hpp"
 #include "ProjectPaths.hpp"
+#include "Recovery.hpp"
+#include "RecoveryPanel.hpp"
 #include "ReloadService.hpp"
+#include "RenderFolder.hpp"
 #include "RenderJob.hpp"
 #include "RuntimeCopy.hpp"
 #include "StatusFile.hpp"
@@ -101,7 +107,6 @@ private:
     void handleFileChanges();
     void save();
     void startRender();
-    std::filesystem::path prepareRenderFolder();
 
     // UI.
     void handleKeys();
@@ -128,6 +133,8 @@ private:
 
     StudioOptions options;
     ProjectPaths paths;
+    // Taken before the runtime copy or the recovery file is touched.
+    ProjectLock lock;
     RuntimeCopy runtime;
     std::unique_ptr<Demo::ShowSession> session;
     Tarnvel::TrackFiles files;
@@ -141,8 +148,9 @@ private:
     std::unique_ptr<TransportMusic> music;
     std::unique_ptr<Transport> transport;
     StatusFile status;
+    // The folder outlives the job that runs in it.
+    std::unique_ptr<RenderFolder> renderFolder;
     std::unique_ptr<RenderJob> renderJob;
-    std::filesystem::path renderFolder;
 
     // The settled picture, and the cold frames of a scrub apart from it.
     Tarnvel::Fbo* picture = nullptr;
@@ -166,9 +174,11 @@ private:
     bool looping = true;
     double fps = 0.0;
 
-    std::optional<Tarnvel::TrackRecovery> recoveryOffer;
-    enum class RecoveryChoice { None, Apply, Discard };
-    RecoveryChoice recoveryChoice = RecoveryChoice::None;
+    Recovery recovery;
+    RecoveryPanel recoveryPanel;
+    // Enter and Escape pressed while the recovery offer is open.
+    bool recoveryEnter = false;
+    bool recoveryEscape = false;
     std::deque<Note> notes;
     long notesMade = 0;
     // When the last file change or reload was handled: the picture and the

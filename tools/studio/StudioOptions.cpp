@@ -33,8 +33,8 @@ const char* studioKeysText()
 {
     return "Keys:\n"
            "  Space            play / pause\n"
-           "  Left, Right      one beat (8 rows) back / forward\n"
-           "  Shift+Left/Right one bar (32 rows) back / forward\n"
+           "  Left, Right      to the previous / next beat (8 rows)\n"
+           "  Shift+Left/Right to the previous / next bar (32 rows)\n"
            "  Home             to the start\n"
            "  L                loop the selected range on / off\n"
            "  Ctrl+S           save the changed tracks to content/tracks\n"

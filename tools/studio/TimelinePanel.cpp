@@ -323,6 +323,7 @@ void TimelinePanel::drawRuler(float x, float y, float width, float height, doubl
     draw->AddText({x + 8.0f, y + 8.0f}, IM_COL32(255, 230, 120, 255), text);
 
     scrubStrip("##ruler", y, height, actions);
+    rulerDrawn = {x, y, x + width, y + height};
 
     float right = axis.left + timeWidth;
     draw->PushClipRect({axis.left, y}, {right, y + height}, true);
@@ -1029,6 +1030,13 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
             fieldLabel("Feeds");
             ImGui::TextWrapped("%s", trackUseDetail(editor.trackName(ref.track)).c_str());
             ImGui::EndTable();
+            // The comment above the key in its source: why the key is there.
+            const std::string note = Tarnvel::noteText(key->note);
+            if (!note.empty()) {
+                ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.85f, 0.8f, 0.55f, 1.0f));
+                ImGui::TextWrapped("Note: %s", note.c_str());
+                ImGui::PopStyleColor();
+            }
         }
     } else {
         std::set<std::size_t> tracks;

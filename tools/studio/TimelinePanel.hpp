@@ -141,6 +141,10 @@ public:
         float bottom = 0.0f;
     };
     const std::map<std::size_t, LaneRect>& drawnLanes() const { return lanesDrawn; }
+    // Where the ruler was drawn, and the rows along it (for the scripts that
+    // click on it).
+    const LaneRect& drawnRuler() const { return rulerDrawn; }
+    const TimeAxis& timeAxis() const { return axis; }
     float cursorScreenX() const { return cursorX; }
     struct DrawnKey {
         Tarnvel::KeyRef ref;
@@ -231,6 +235,7 @@ private:
     int shiftBy = 8;
 
     std::map<std::size_t, LaneRect> lanesDrawn;
+    LaneRect rulerDrawn;
     float cursorX = 0.0f;
     std::vector<DrawnKey> selectedDrawn;
     float inspectorRight = 0.0f;

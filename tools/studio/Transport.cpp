@@ -14,6 +14,9 @@ double steadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Rows before the show's end where playing stops when it overran it.
+constexpr double endMargin = 0.01;
+
 } // namespace
 
 double stepOnGrid(double row, double unit, int direction)
@@ -77,6 +80,10 @@ double Transport::row()
 
 void Transport::togglePlay()
 {
+    if (held) {
+        playAfterScrub = !playAfterScrub;
+        return;
+    }
     switch (current) {
     case State::Prerolling:
         resumeAfter = !resumeAfter;
@@ -131,35 +138,52 @@ void Transport::startPreroll(double seconds, bool withPreroll, bool resume)
 
 void Transport::scrubTo(double row)
 {
-    if (current != State::Scrubbing) {
-        // A press alone (a click) sketches nothing: the settled picture stays
-        // until the pre-roll after the release has the new one.
+    if (!held) {
+        // A press: the pre-roll to where it landed starts at once (a click's
+        // release finds it under way, or done), the settled picture staying
+        // until it is done. Only moving while held makes it a scrub.
         playAfterScrub = !paused();
-        current = State::Scrubbing;
         scrubPressRow = row;
         sketched = false;
-    } else if (row != scrubPressRow || sketched) {
-        sketchStale = true;
+        held = true;
+        startPreroll(row / settings.rowsPerSecond, true, false);
+        return;
     }
+    if (current != State::Scrubbing && row == scrubPressRow) {
+        return;
+    }
+    current = State::Scrubbing;
+    sketchStale = true;
     music.pause();
     music.seek(row / settings.rowsPerSecond);
 }
 
 void Transport::endScrub()
 {
-    if (current != State::Scrubbing) {
+    if (!held) {
         return;
     }
+    held = false;
     sketched = false;
     sketchStale = false;
-    seekSeconds(music.seconds());
+    if (current == State::Scrubbing) {
+        // Let go where the drag ended: it plays on from there, if it played.
+        startPreroll(music.seconds(), true, playAfterScrub);
+    } else if (current == State::Prerolling) {
+        // Let go where it was pressed: the pre-roll begun then goes on.
+        resumeAfter = playAfterScrub;
+    } else if (current == State::Paused && playAfterScrub) {
+        // ... or is done already.
+        music.resume();
+        current = State::Playing;
+    }
 }
 
 void Transport::keysChanged(bool changesState)
 {
     pictureStale = true;
     if (current == State::Scrubbing) {
-        sketchStale = sketched;
+        sketchStale = true;
     }
     if (paused() && changesState) {
         settleAt = now() + settings.settleSeconds;
@@ -235,16 +259,22 @@ void Transport::playFrame(double dt, Step& step)
             return;
         }
     }
-    const std::optional<double> limit = end;
-    if (limit && nextRow >= *limit) {
+    if (end && nextRow >= *end) {
         music.pause();
         current = State::Paused;
-        // Past the end already (a seek there): nothing of it is shown.
-        if (at * settings.rowsPerSecond < *limit) {
-            picture.renderShown(std::min(dt, settings.longestStep));
-            pictureStale = false;
-            step.rendered = true;
+        const bool overran = at * settings.rowsPerSecond >= *end;
+        if (overran && !playedLast) {
+            // Played from beyond the end (a seek there): it stays as it is.
+            return;
         }
+        if (overran) {
+            // A frame slower than the ones before let the music run past the
+            // end: it stops on the show's last moment instead.
+            music.seek((*end - endMargin) / settings.rowsPerSecond);
+        }
+        picture.renderShown(std::min(dt, settings.longestStep));
+        pictureStale = false;
+        step.rendered = true;
         return;
     }
     picture.renderShown(std::min(dt, settings.longestStep));

@@ -80,7 +80,8 @@ public:
         // Rendering the frames before a new position, unseen, then showing
         // it; playing on afterwards or not.
         Prerolling,
-        // Held on the ruler: the picture follows the mouse, cold and silent.
+        // Dragged on the ruler: the sketch follows the mouse, cold and
+        // silent; the settled picture waits.
         Scrubbing,
     };
 
@@ -107,8 +108,10 @@ public:
     void seekRow(double row);
     // Clamped to the tune; nothing is heard until the new position shows.
     void seekSeconds(double seconds, bool withPreroll = true);
-    // Scrubbing: the picture follows (rendered cold, no pre-roll); letting go
-    // plays on from there, with a pre-roll, if it played before.
+    // The mouse pressed (and held) on the ruler at row: a pre-roll there
+    // starts at once. Moving while held scrubs: the sketch follows (rendered
+    // cold, no pre-roll). Letting go pre-rolls to where it is, if it moved,
+    // and plays on from there if it played before.
     void scrubTo(double row);
     void endScrub();
 
@@ -132,7 +135,9 @@ public:
     // scrub, count as paused.
     bool paused() const;
     bool prerolling() const { return current == State::Prerolling; }
-    bool scrubbing() const { return current == State::Scrubbing; }
+    // The mouse is held on the ruler (scrubbing, or pre-rolling to where it
+    // was pressed).
+    bool scrubbing() const { return held; }
     // The picture to show is the scrub's sketch, not the settled picture.
     bool showsSketch() const { return current == State::Scrubbing && sketched; }
     // The picture shown is the position's final one: no pre-roll, scrub or
@@ -168,6 +173,7 @@ private:
     std::size_t nextFrame = 0;
     bool resumeAfter = false;
     double prerollStarted = 0.0;
+    bool held = false;
     bool playAfterScrub = false;
     double scrubPressRow = 0.0;
     bool sketchStale = false;

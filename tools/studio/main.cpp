@@ -2,6 +2,7 @@
 // and files under the author's hands (see StudioApp). Without a display it
 // refuses with one line and a non-zero exit; --help lists options and keys.
 #include "ProjectPaths.hpp"
+#include "RenderFolder.hpp"
 #include "StudioApp.hpp"
 #include "StudioError.hpp"
 #include "StudioOptions.hpp"
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
         const Studio::ProjectPaths paths =
             Studio::ProjectPaths::locate(parsed.options->project,
             error ? std::filesystem::path(argv[0]) : self, parsed.options->runtimeData);
+        // Render folders of studios that were killed; this process owns the
+        // temporary folder's clean-up, not a helper.
+        Studio::RenderFolder::removeStale();
         Studio::StudioApp app(*parsed.options, paths);
         return app.run();
     } catch (const Tarnvel::TFileException& error) {

@@ -4,6 +4,7 @@
 #include "gfx/FboStack.hpp"
 #include "gfx/Renderbuffer.hpp"
 #include "support/CapturedOutput.hpp"
+#include "support/GlCallCounter.hpp"
 #include "support/GlContext.hpp"
 
 #include <GL/glew.h>
@@ -186,6 +187,18 @@ struct MisuseCase {
 
 } // namespace
 
+namespace {
+
+PFNGLGENFRAMEBUFFERSPROC realGenFramebuffers = nullptr;
+GLuint lastFramebufferName = 0;
+void GLAPIENTRY recordFramebufferName(GLsizei n, GLuint* names)
+{
+    realGenFramebuffers(n, names);
+    lastFramebufferName = names[n - 1];
+}
+
+} // namespace
+
 TEST_F(FboTest, MisuseThrowsAndChangesNothing)
 {
     GLint firstDepth = 0;
@@ -237,6 +250,25 @@ TEST_F(FboTest, MisuseThrowsAndChangesNothing)
          }},
         {"texture index past the last one", [](Fbo& a, Fbo&) { a.texture(1); },
          "Fbo has no colour texture 1 (it has 1)", [](Fbo&, Fbo&) {}},
+        // No attachment at all: GL refuses it. The caller may go on, so the
+        // target below is bound again and nothing of the new one is left.
+        {"framebuffer GL refuses, made over another target",
+         [](Fbo& a, Fbo&) {
+             FboStack::push(a);
+             TestSupport::ScopedGlEntry<__glewGenFramebuffers> recorder(&recordFramebufferName);
+             realGenFramebuffers = recorder.original();
+             Tarnvel::createFbo(0, 16, 8, false);
+         },
+         "Not Framebuffer complete.",
+         [](Fbo& a, Fbo&) {
+             EXPECT_EQ(FboStack::depth(), 1u);
+             EXPECT_EQ(FboStack::top(), &a);
+             EXPECT_EQ(boundFramebuffer(), a.id());
+             EXPECT_EQ(viewport(), viewportOf(a));
+             ASSERT_NE(lastFramebufferName, 0u);
+             EXPECT_EQ(glIsFramebuffer(lastFramebufferName), GL_FALSE);
+             FboStack::pop(a);
+         }},
     };
     for (const MisuseCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "core/TFileException.hpp"
 #include "core/Texception.hpp"
 #include "engine/gfx/GfxFixtures.hpp"
+#include "gfx/GlState.hpp"
 #include "gfx/Texture.hpp"
 #include "support/CapturedOutput.hpp"
 #include "support/GlCallCounter.hpp"
@@ -34,6 +35,16 @@ GLuint bound2D()
     return static_cast<GLuint>(integer(GL_TEXTURE_BINDING_2D));
 }
 
+// Asks GL behind the record's back and puts the active unit back.
+GLuint bound2DOn(unsigned unit)
+{
+    const GLint active = integer(GL_ACTIVE_TEXTURE);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    const GLuint name = bound2D();
+    glActiveTexture(static_cast<GLenum>(active));
+    return name;
+}
+
 std::string warningFor(const Texture& texture)
 {
     return "WARNING - Texture " + std::to_string(texture.id()) + " already binded";
@@ -45,6 +56,8 @@ protected:
     {
         TestSupport::ensureGlContext();
         glActiveTexture(GL_TEXTURE0);
+        // GL and the record agree on unit 0, whatever a test before left.
+        Tarnvel::GlState::instance().activeTextureUnit = 0;
     }
 };
 
@@ -97,26 +110,67 @@ TEST_F(TextureTest, OnlyTheCurrentTextureMayBeUnbound)
     EXPECT_TRUE(out.lines().empty()) << out.text();
 }
 
-// One record for all units: activate() selects a unit, and binding the current
-// texture there is skipped like any other redundant bind.
-TEST_F(TextureTest, ActivateSelectsAUnitAndBindsNothing)
+// A pass may read one texture on two units at once: each unit gets its own
+// bind, each unit's record skips only its own redundant binds, another target
+// on the same unit is a record of its own, and unbinding on one unit leaves
+// the others as they are.
+TEST_F(TextureTest, EachUnitAndTargetKeepsItsOwnRecord)
+{
+    std::optional<Texture> texture;
+    texture.emplace(GL_TEXTURE_2D);
+    GlCallCounter<__glewActiveTexture> activeTexture;
+    std::optional<CapturedOutput> out;
+    out.emplace();
+
+    texture->activate(1);
+    EXPECT_EQ(activeTexture.count(), 1);
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    EXPECT_EQ(texture->unit(), 1u);
+    EXPECT_EQ(bound2D(), 0u) << "activate binds nothing";
+    texture->bind();
+    EXPECT_EQ(bound2DOn(0), texture->id());
+    EXPECT_EQ(bound2DOn(1), texture->id());
+    EXPECT_TRUE(out->lines().empty()) << "bound on unit 1 though current on unit 0";
+
+    out.emplace();
+    texture->bind();
+    EXPECT_EQ(out->lines(), std::vector<std::string>{warningFor(*texture)});
+
+    Texture line(GL_TEXTURE_1D);
+    EXPECT_EQ(Texture::current(1, GL_TEXTURE_1D), &line);
+    EXPECT_EQ(Texture::current(1, GL_TEXTURE_2D), &*texture);
+    EXPECT_EQ(bound2DOn(1), texture->id());
+
+    texture->unbind();
+    EXPECT_EQ(bound2DOn(1), 0u);
+    EXPECT_EQ(bound2DOn(0), texture->id());
+    EXPECT_THROW(texture->unbind(), Texception) << "no longer bound on unit 1";
+    texture->activate(0);
+    EXPECT_EQ(Texture::current(), &*texture);
+
+    // Bound on units 0 and 2, then destroyed: neither record keeps it.
+    texture->activate(2);
+    texture->bind();
+    texture.reset();
+    EXPECT_EQ(Texture::current(0, GL_TEXTURE_2D), nullptr);
+    EXPECT_EQ(Texture::current(2, GL_TEXTURE_2D), nullptr);
+    line.activate(0);
+}
+
+// A pass binds its inputs every frame: where the texture is bound already
+// (the frame before left it there) nothing is said; elsewhere it is bound.
+TEST_F(TextureTest, BindToBindsOnItsUnitAndIsQuietWhereItIsBoundAlready)
 {
     Texture texture(GL_TEXTURE_2D);
-    GlCallCounter<__glewActiveTexture> activeTexture;
-
-    texture.activate(3);
-    EXPECT_EQ(activeTexture.count(), 1);
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE3);
-    EXPECT_EQ(texture.unit(), 3u);
-    EXPECT_EQ(bound2D(), 0u);
-
     CapturedOutput out;
-    texture.bind();
-    EXPECT_EQ(bound2D(), 0u);
-    EXPECT_EQ(out.lines(), std::vector<std::string>{warningFor(texture)});
-
+    texture.bindTo(0);
+    texture.bindTo(4);
+    texture.bindTo(4);
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE4);
+    EXPECT_EQ(bound2DOn(4), texture.id());
+    EXPECT_EQ(bound2DOn(0), texture.id());
+    EXPECT_TRUE(out.lines().empty()) << out.text();
     texture.activate(0);
-    EXPECT_EQ(bound2D(), texture.id());
 }
 
 TEST_F(TextureTest, ParametersAndUploadsGoToTheBoundTexture)

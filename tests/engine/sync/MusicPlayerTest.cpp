@@ -117,8 +117,9 @@ TEST(MusicPlayer, RowFollowsTheMusicAt24RowsPerSecondAndFftReadsItsTone)
 }
 
 // Missing files and files that are not audio (a text file named like a tune,
-// in any format's clothes) fail after the output opened, and the exit
-// clean-up still closes it. What the show would still call is harmless.
+// in any format's clothes) fail after the output opened, and close it again
+// at once (a later open finds it free); the exit clean-up still runs. What
+// the show would still call is harmless.
 TEST(MusicPlayer, TunesThatDoNotOpenFailAfterTheOutputOpenedAndCleanUpStillRuns)
 {
     ToneFiles::Folder folder;
@@ -132,7 +133,7 @@ TEST(MusicPlayer, TunesThatDoNotOpenFailAfterTheOutputOpenedAndCleanUpStillRuns)
             const int status = exitStatusOf([&] {
                 setenv("SDL_AUDIODRIVER", "dummy", 1);
                 EXPECT_EQ(messageOfOpen(path.c_str(), clock), "Failed to open tune.");
-                EXPECT_EQ(SDL_GetCurrentAudioDriver() != nullptr, clock == MusicClock::Live);
+                EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "the output is closed again";
                 MusicPlayer& player = MusicPlayer::instance();
                 player.play();
                 player.seek(3.0);

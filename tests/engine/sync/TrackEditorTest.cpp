@@ -16,6 +16,14 @@
 #include <string>
 #include <vector>
 
+namespace Tarnvel {
+// Failures show a track as its source text.
+void PrintTo(const TrackText& text, std::ostream* out)
+{
+    *out << "\n" << formatTrackText(text);
+}
+} // namespace Tarnvel
+
 using Tarnvel::KeyRef;
 using Tarnvel::SyncKeyType;
 using Tarnvel::TrackEditor;
@@ -321,6 +329,113 @@ TEST(TrackEditor, NotesTravelWithTheirKeys)
     EXPECT_EQ(editor.keyAt({A, 24})->note, "# drop 1\n");
     ASSERT_TRUE(editor.paste(editor.copySelection(), 4));
     EXPECT_EQ(editor.keyAt({A, 4})->note, "") << "a pasted copy does not repeat the note";
+}
+
+// A key that goes (deleted, or replaced by a moved or pasted key) leaves its
+// note where it stood in the source: above the next key, or at the end.
+TEST(TrackEditor, NotesOfRemovedKeysStayInPlace)
+{
+    TrackText text = textOf({{0, 1.0f, Linear}, {8, 2.0f, Linear}, {16, 3.0f, Hold}});
+    text.keys[0].note = "# intro\n";
+    text.keys[1].note = "# drop\n";
+    text.keys[2].note = "# outro\n";
+    struct Case {
+        const char* what;
+        std::function<bool(TrackEditor&)> edit;
+        std::vector<std::string> notes; // of the keys left, in order
+        std::string trailer;
+    };
+    const std::vector<Case> cases = {
+        {"delete the middle key",
+            [](TrackEditor& e) {
+                e.select({A, 8});
+                return e.deleteSelected();
+            },
+            {"# intro\n", "# drop\n# outro\n"}, ""},
+        {"delete the last key",
+            [](TrackEditor& e) {
+                e.select({A, 16});
+                return e.deleteSelected();
+            },
+            {"# intro\n", "# drop\n"}, "# outro\n"},
+        {"delete two keys",
+            [](TrackEditor& e) {
+                e.select({A, 0});
+                e.select({A, 8}, true);
+                return e.deleteSelected();
+            },
+            {"# intro\n# drop\n# outro\n"}, ""},
+        {"move a key onto another",
+            [](TrackEditor& e) {
+                e.select({A, 0});
+                return e.moveSelected(8);
+            },
+            {"# drop\n# intro\n", "# outro\n"}, ""},
+        {"paste over a key",
+            [](TrackEditor& e) {
+                e.select({A, 0});
+                return e.paste(e.copySelection(), 16);
+            },
+            {"# intro\n", "# drop\n", "# outro\n"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackEditor editor({{"a", text}});
+        ASSERT_TRUE(c.edit(editor));
+        std::vector<std::string> notes;
+        for (const TrackKey& key : editor.keys(A)) {
+            notes.push_back(key.note);
+        }
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(editor.text(A).trailer, c.trailer);
+        ASSERT_TRUE(editor.undo());
+        EXPECT_EQ(editor.text(A), text) << "undo gives every note back to its key";
+    }
+}
+
+// A track source changed on disk while a drag is under way: the drag's next
+// motion must not put the old text back, nor leave the track unsaved (the
+// next save would write the stale text over the other program's change).
+TEST(TrackEditor, ReloadDuringADragKeepsWhatTheDiskHolds)
+{
+    const Keys start = {{0, 1.0f, Linear}, {8, 2.0f, Linear}};
+    const TrackText disk = textOf({{0, 5.0f, Hold}, {4, 6.0f, Hold}});
+
+    // The dragged track changes: the drag ends where it was.
+    TrackEditor editor = editorOf(start, start);
+    editor.select({A, 8});
+    editor.beginGesture();
+    ASSERT_TRUE(editor.moveSelected(2));
+    editor.replaceTracks({{A, disk}}, true);
+    EXPECT_FALSE(editor.gestureOpen());
+    // The panel's next motion, as it does it.
+    editor.revertGesture();
+    editor.moveSelected(3);
+    editor.endGesture();
+    EXPECT_EQ(editor.text(A), disk);
+    EXPECT_FALSE(editor.isChanged(A)) << "a stale write marked the track unsaved";
+    ASSERT_TRUE(editor.undo());
+    EXPECT_EQ(keysOf(editor, A), (Keys {{0, 1.0f, Linear}, {10, 2.0f, Linear}})) << "undo: the drag as it stood";
+    ASSERT_TRUE(editor.undo());
+    EXPECT_EQ(keysOf(editor, A), start);
+
+    // Another track changes: the drag goes on, and its motions leave the
+    // reloaded track alone.
+    TrackEditor other = editorOf(start, start);
+    other.select({A, 8});
+    other.beginGesture();
+    ASSERT_TRUE(other.moveSelected(2));
+    other.replaceTracks({{B, disk}}, true);
+    ASSERT_TRUE(other.gestureOpen());
+    other.revertGesture();
+    ASSERT_TRUE(other.moveSelected(3));
+    other.endGesture();
+    EXPECT_EQ(keysOf(other, A), (Keys {{0, 1.0f, Linear}, {11, 2.0f, Linear}}));
+    EXPECT_EQ(other.text(B), disk);
+    EXPECT_FALSE(other.isChanged(B));
+    ASSERT_TRUE(other.undo());
+    EXPECT_EQ(keysOf(other, A), start) << "the drag is one step";
+    EXPECT_EQ(other.text(B), disk) << "and the reload another";
 }
 
 // The scene holds SyncTrack handles made once; an edit must reach them with

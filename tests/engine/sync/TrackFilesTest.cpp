@@ -1,6 +1,6 @@
-// Saving and recovering the studio's edits on disk: what it saves compiles
+// Saving and reloading the studio's tracks on disk: what it saves compiles
 // to the very bytes it wrote for the show, a failed write keeps the edit
-// unsaved, and a recovery file cut short anywhere is refused whole.
+// unsaved, and its own save coming back from the file watcher is no reload.
 #include "sync/SyncTrackFile.hpp"
 #include "sync/TrackError.hpp"
 #include "sync/TrackFiles.hpp"
@@ -48,7 +48,7 @@ protected:
 
     TrackFiles files() const
     {
-        return TrackFiles((dir / "tracks").string(), (dir / "data/sync").string(), (dir / "recovery.txt").string());
+        return TrackFiles((dir / "tracks").string(), (dir / "data/sync").string());
     }
 
     fs::path dir;
@@ -94,107 +94,64 @@ TEST_F(TrackFilesTest, SavedTextCompilesToTheBytesWrittenForTheShow)
         << "the note moved with its key";
 }
 
-TEST_F(TrackFilesTest, FailedWriteKeepsTheEditUnsavedAndRecoverable)
+TEST_F(TrackFilesTest, FailedWriteKeepsTheEditUnsaved)
 {
-    TrackFiles broken((dir / "tracks").string(), (dir / "missing/sync").string(), (dir / "recovery.txt").string());
+    TrackFiles broken((dir / "tracks").string(), (dir / "missing/sync").string());
     TrackEditor editor = broken.load({"camx", "fov"});
-    editor.setStepListener([&] { broken.writeRecovery(editor); });
     ASSERT_TRUE(editor.setValue({1, 0}, 75.0f));
 
     std::vector<std::string> errors = broken.save(editor);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "fov: cannot write " + (dir / "missing/sync_fov.track").string() + ": No such file or directory");
     EXPECT_EQ(editor.changedTracks(), std::vector<std::size_t> {1}) << "the edit stays unsaved";
-    ASSERT_TRUE(broken.readRecovery().has_value()) << "and stays in the recovery file";
-    EXPECT_EQ(broken.readRecovery()->at(0).first, "fov");
 
-    // Once the folder is there, the same save goes through and clears the recovery.
+    // Once the folder is there, the same save goes through.
     fs::create_directories(dir / "missing");
     EXPECT_TRUE(broken.save(editor).empty());
     EXPECT_TRUE(editor.changedTracks().empty());
-    EXPECT_FALSE(fs::exists(dir / "recovery.txt"));
-    EXPECT_FALSE(broken.readRecovery().has_value());
-
-    // A recovery file that can't be written is reported; the edit stays.
-    TrackFiles noRecovery((dir / "tracks").string(), (dir / "data/sync").string(), (dir / "gone/recovery.txt").string());
-    std::vector<std::string> reported;
-    noRecovery.keepRecovery(editor, [&](const std::string& error) { reported.push_back(error); });
-    ASSERT_TRUE(editor.setValue({1, 0}, 80.0f));
-    EXPECT_EQ(reported, std::vector<std::string> {"cannot write " + (dir / "gone/recovery.txt").string()
-                            + ": No such file or directory"});
-    EXPECT_EQ(editor.keys(1)[0].value, 80.0f);
 }
 
-TEST_F(TrackFilesTest, UnsavedEditsComeBackAfterACrash)
+// A source whose notes settle elsewhere when written and read back (an
+// inline comment on the first key reads back as the header): the studio's
+// own save, seen by the file watcher after the author edited on, must not
+// come back as a foreign reload (an undo step, the redo history cleared, the
+// new edit replaced). Another program's change still reloads.
+TEST_F(TrackFilesTest, OwnSaveComingBackIsNoReload)
 {
-    const std::string camxBefore = readAll(dir / "tracks/camx.txt");
-    std::string recoveryBytes;
-    {
-        TrackFiles files = this->files();
-        TrackEditor editor = files.load({"camx", "fov"});
-        files.keepRecovery(editor, [](const std::string& error) { ADD_FAILURE() << error; });
-        ASSERT_TRUE(editor.addKey(0, 4, 2.0f, SyncKeyType::Quadratic));
-        ASSERT_TRUE(editor.setType({1, 0}, SyncKeyType::Linear));
-        ASSERT_TRUE(editor.undo());
-        recoveryBytes = readAll(files.recoveryPath());
-        // The process dies here: no save.
-    }
-    EXPECT_EQ(readAll(dir / "tracks/camx.txt"), camxBefore) << "nothing saved behind the author's back";
-
+    writeAll(dir / "tracks/camx.txt", "0 1 linear # start\n10 3 hold\n");
     TrackFiles files = this->files();
-    TrackEditor editor = files.load({"camx", "fov"});
-    std::optional<Tarnvel::TrackRecovery> recovered = files.readRecovery();
-    ASSERT_TRUE(recovered.has_value());
-    ASSERT_EQ(recovered->size(), 1u) << "the undone edit is not unsaved";
-    TrackFiles::applyRecovery(editor, *recovered);
-    EXPECT_EQ(editor.changedTracks(), std::vector<std::size_t> {0});
-    ASSERT_EQ(editor.keys(0).size(), 3u);
-    EXPECT_EQ(editor.keys(0)[1].row, 4);
-    EXPECT_EQ(editor.keys(0)[1].type, SyncKeyType::Quadratic);
-    EXPECT_EQ(editor.keys(0)[0].note, "# intro\n");
-    ASSERT_TRUE(editor.undo()) << "applying the recovery is one undoable step";
-    EXPECT_TRUE(editor.changedTracks().empty());
+    TrackEditor editor = files.load({"camx"});
+    EXPECT_TRUE(files.reloadSource(editor, 0) == Tarnvel::SourceReload::Unchanged) << "a touch with the same bytes";
 
-    // A recovery for a track the show lacks is refused before anything is applied.
-    Tarnvel::TrackRecovery stranger = *recovered;
-    stranger.emplace_back("nosuch", Tarnvel::TrackText());
-    EXPECT_THROW(TrackFiles::applyRecovery(editor, stranger), Tarnvel::TrackError);
-    EXPECT_TRUE(editor.changedTracks().empty());
+    ASSERT_TRUE(editor.setValue({0, 10}, 4.0f));
+    ASSERT_TRUE(files.save(editor).empty());
+    ASSERT_FALSE(Tarnvel::readTrackTextFile(files.sourcePath("camx")) == editor.text(0))
+        << "the fixture no longer shows a note that moves on the way back";
+    ASSERT_TRUE(editor.addKey(0, 20, 5.0f, SyncKeyType::Hold));
+    ASSERT_TRUE(editor.addKey(0, 30, 6.0f, SyncKeyType::Hold));
+    ASSERT_TRUE(editor.undo());
+    const Tarnvel::TrackText edited = editor.text(0);
 
-    files.discardRecovery();
-    EXPECT_FALSE(files.readRecovery().has_value());
-}
+    // The watcher reports the save now.
+    EXPECT_TRUE(files.reloadSource(editor, 0) == Tarnvel::SourceReload::Unchanged);
+    EXPECT_EQ(editor.text(0), edited) << "the edit made since the save was replaced";
+    EXPECT_TRUE(editor.isChanged(0));
+    ASSERT_TRUE(editor.redo()) << "the redo history was cleared";
+    ASSERT_TRUE(editor.undo());
+    ASSERT_TRUE(editor.undo());
+    ASSERT_TRUE(editor.undo());
+    EXPECT_FALSE(editor.canUndo()) << "the echo made an undo step";
 
-TEST_F(TrackFilesTest, RecoveryFileCutShortOrGarbledIsRefusedWhole)
-{
-    TrackFiles files = this->files();
-    TrackEditor editor = files.load({"camx", "fov"});
-    ASSERT_TRUE(editor.addKey(0, 4, 2.0f, SyncKeyType::Quadratic));
-    ASSERT_TRUE(editor.addKey(1, 8, 90.0f, SyncKeyType::Linear));
-    const std::string whole = TrackFiles::recoveryText(editor);
-    ASSERT_EQ(TrackFiles::parseRecovery(whole, "r").size(), 2u);
+    writeAll(dir / "tracks/camx.txt", "0 2 hold\n");
+    EXPECT_TRUE(files.reloadSource(editor, 0) == Tarnvel::SourceReload::ReplacedEdits) << "over the unsaved key at row 20";
+    ASSERT_EQ(editor.keys(0).size(), 1u);
+    EXPECT_EQ(editor.keys(0)[0].value, 2.0f);
+    EXPECT_FALSE(editor.isChanged(0));
 
-    // A write stopped at any byte.
-    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-        writeAll(files.recoveryPath(), whole.substr(0, cut));
-        try {
-            files.readRecovery();
-            ADD_FAILURE() << "accepted a recovery file cut at byte " << cut;
-        } catch (const Tarnvel::TrackError& error) {
-            EXPECT_NE(std::string(error.what()).find("recovery file " + files.recoveryPath() + " is damaged"),
-                std::string::npos)
-                << error.what();
-        }
-    }
-    EXPECT_TRUE(fs::exists(files.recoveryPath())) << "a damaged recovery file is left for the author";
-
-    std::string garbled = whole;
-    garbled.replace(garbled.find("4     2"), 7, "4     x");
-    try {
-        TrackFiles::parseRecovery(garbled, "r");
-        ADD_FAILURE() << "accepted a garbled key";
-    } catch (const Tarnvel::TrackError& error) {
-        EXPECT_NE(std::string(error.what()).find("in the track camx"), std::string::npos) << error.what();
-    }
-    EXPECT_THROW(TrackFiles::parseRecovery("something else\nend 0\n", "r"), Tarnvel::TrackError);
+    // A bad source or a file gone for a moment: the keys stay.
+    writeAll(dir / "tracks/camx.txt", "0 2 hold\n0 3 hold\n");
+    EXPECT_THROW(files.reloadSource(editor, 0), Tarnvel::TrackError);
+    fs::remove(dir / "tracks/camx.txt");
+    EXPECT_THROW(files.reloadSource(editor, 0), Tarnvel::TrackError);
+    EXPECT_EQ(editor.keys(0).size(), 1u);
 }

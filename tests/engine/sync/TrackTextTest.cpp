@@ -121,3 +121,24 @@ TEST(TrackText, CommittedSourcesAreInTheWrittenForm)
     }
     EXPECT_EQ(count, 35) << "the 34 scene tracks and e";
 }
+
+// What the Key panel shows of a key's note: the comments' words, not their
+// marks or the blank lines around them.
+TEST(TrackText, NotesReadAsTheAuthorWroteThem)
+{
+    struct Case {
+        const char* source;
+        std::string shown; // of the key at row 8
+    };
+    const Case cases[] = {
+        {"0 1 hold\n\n# drop: the logo\n#   fades in\n8 2 hold\n", "drop: the logo\n  fades in"},
+        {"0 1 hold\n8 2 hold # inline\n", "inline"},
+        {"0 1 hold\n\n\n8 2 hold\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::istringstream in(c.source);
+        const Tarnvel::TrackText text = Tarnvel::parseTrackText(in, "t");
+        EXPECT_EQ(Tarnvel::noteText(text.keys.at(1).note), c.shown);
+    }
+}

@@ -10,6 +10,7 @@
 #include "core/TFileException.hpp"
 #include "support/GlContext.hpp"
 #include "sync/TrackEditor.hpp"
+#include "sync/TrackFiles.hpp"
 #include "sync/TrackText.hpp"
 
 #include <GL/glew.h>
@@ -244,8 +245,9 @@ TEST_F(ReloadServiceTest, FixedTrackSourceClearsItsErrorAndSaysItLoaded)
     const std::string good = "0 1 hold\n8 2 linear\n";
     const fs::path file = paths.trackSources / "camx.txt";
     write(file, good);
-    Tarnvel::TrackEditor editor({{"camx", Tarnvel::readTrackTextFile(file.string())}});
-    service.attachEditor(editor);
+    Tarnvel::TrackFiles files(paths.trackSources.string(), runtime.trackBase());
+    Tarnvel::TrackEditor editor = files.load({"camx"});
+    service.attachEditor(editor, files);
 
     write(file, "0 1 hold\n8 two linear\n");
     EXPECT_FALSE(service.handle({file}));

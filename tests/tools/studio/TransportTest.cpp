@@ -241,7 +241,6 @@ TEST_F(TransportTest, ARulerClickOrDragNeverPutsAnInBetweenFrameIntoThePicture)
             EXPECT_EQ(transport.showsSketch(), c.sketches > 0);
             transport.endScrub();
             EXPECT_FALSE(transport.showsSketch()) << "let go: the settled picture shows until the new one is ready";
-            EXPECT_FALSE(transport.settled());
             finishPreroll();
 
             std::size_t sketches = 0;
@@ -308,6 +307,24 @@ TEST_F(TransportTest, PlayingWrapsOrStopsBeforeAFramePastTheLoopsOrTheShowsEnd)
             EXPECT_GT(last * 24.0, c.wrapsAt - 0.07 * 24.0 * 2) << "stopped long before the end";
         }
     }
+}
+
+// One frame much slower than those before it lets the music run past the
+// end before the transport can look: it stops on the show's last moment.
+TEST_F(TransportTest, AFrameSlowerThanThoseBeforeItStopsOnTheShowsLastMoment)
+{
+    transport.setEnd(300.0);
+    transport.seekRow(290.0);
+    finishPreroll();
+    play(5, 0.05); // to row 296
+    picture.frameCost = 0.3; // the next frame ends past row 300
+    play(3, 0.35);
+    EXPECT_TRUE(transport.paused());
+    EXPECT_LT(music.at * 24.0, 300.0);
+    EXPECT_GT(music.at * 24.0, 299.9);
+    ASSERT_FALSE(picture.frames.empty());
+    EXPECT_TRUE(picture.frames.back().shown);
+    EXPECT_DOUBLE_EQ(picture.frames.back().at, music.at) << "the last moment is what the picture shows";
 }
 
 TEST(TransportGrid, LeftAndRightLandOnTheGrid)

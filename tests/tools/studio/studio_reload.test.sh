@@ -40,9 +40,11 @@ until_ok() {
     done
     return 1
 }
-next_frames() {
+# Waits for the frame that follows input just sent (the studio draws only
+# when something changed).
+next_frame() {
     f0=$(field frame); f0=${f0:-0}
-    until_ok 60 sh -c "[ \"\$(awk '\$1 == \"frame\" { print \$2 }' '$status')\" -ge $((f0 + 2)) ]" || fail "no new frames"
+    until_ok 60 sh -c "[ \"\$(awk '\$1 == \"frame\" { print \$2 }' '$status')\" -gt $f0 ]" || fail "no new frame"
 }
 has_error() { grep -q "^file_error $1 $1 " "$status"; }
 
@@ -51,7 +53,7 @@ until_ok 120 sh -c "[ -s '$status' ] && grep -q '^prerolling 0' '$status'" || fa
 has_error data/img/zo-cred.png || fail "no error for the bad data/img/zo-cred.png"
 grep "^file_error" "$status" | grep -q "$work/runtime" && fail "the error names the runtime copy"
 builds=$(field scene_builds)
-echo "bad picture at start: $(grep '^file_error' "$status" | cut -d' ' -f3-)"
+echo "bad picture at start: $(grep '^file_error ' "$status" | cut -d' ' -f3-)"
 
 cp "$work/good/zo-cred.png" "$img/zo-cred.png"
 until_ok 30 sh -c "grep -q '^file_errors 0' '$status'" || fail "the fixed picture did not load"
@@ -60,11 +62,9 @@ grep -q "reloaded data/img/zo-cred.png" "$work/log" || fail "no note that data/i
 # Saved in two steps: the first 100 bytes, the rest a second later.
 head -c 100 "$work/good/splasha.png" > "$img/splasha.png"
 until_ok 30 has_error data/img/splasha.png || fail "the half-written picture was not reported"
-next_frames
 sleep 1
 cp "$work/good/splasha.png" "$img/splasha.png"
 until_ok 30 sh -c "grep -q '^file_errors 0' '$status'" || fail "the whole picture did not load"
-next_frames
 [ "$(field scene_builds)" = "$builds" ] || fail "a picture's reload built the scene again ($builds, now $(field scene_builds))"
 echo "two-step save: reported, then reloaded; scene built $builds time(s)"
 
@@ -75,16 +75,16 @@ win=$(xdotool search --name '^Kelmiraput Studio$' | head -n 1)
 [ -n "$win" ] || fail "no window titled Kelmiraput Studio"
 x=$(awk '$1 == "cursor_x" { print int($2 + 0.5) }' "$status")
 y=$(awk '$1 == "lane" && $6 - $4 > 15 { print int(($4 + $6) / 2); exit }' "$status")
-xdotool mousemove --window "$win" "$x" "$y"; next_frames
+xdotool mousemove --window "$win" "$x" "$y"; next_frame
 selected=""
 for attempt in 1 2 3; do
-    xdotool mousedown 1; next_frames; xdotool mouseup 1; next_frames
-    xdotool mousedown 1; next_frames; xdotool mouseup 1; next_frames
+    xdotool mousedown 1; next_frame; xdotool mouseup 1; next_frame
+    xdotool mousedown 1; next_frame; xdotool mouseup 1; next_frame
     if until_ok 3 sh -c "grep -q '^selected_key ' '$status'"; then selected=1; break; fi
     sleep 1
 done
 [ -n "$selected" ] || fail "no key could be selected"
-next_frames
+# The frame that lists the selected key drew the Key panel with it.
 [ "$(field inspector_overflow)" = "0.0" ] || fail "the Key panel's fields reach $(field inspector_overflow) px past its edge"
 echo "1280x720: $lanes lanes shown; the selected key's fields fit the Key panel"
 kill $pid; wait $pid 2>/dev/null

@@ -180,6 +180,30 @@ until_ok 60 sh -c "grep -q '^shader_errors 0' '$status' && grep -q '^picture_cen
     || fail "the fixed pass did not draw"
 echo "shader: red, kept red through the error, then green"
 
+# The show's end follows the end track's keys: a ramp through zero at row 40
+# is marked there, and with the loop off, playing from row 8 stops before it.
+end_source=$project/content/tracks/e.txt
+cp "$end_source" "$work/e.txt"
+printf '0 1 hold\n8 1 linear\n72 -1 hold\n' > "$end_source.new" && mv "$end_source.new" "$end_source"
+until_ok 30 sh -c "grep -q '^show_end 40.00' '$status'" || fail "the end was not found where e turns negative ($(field show_end))"
+xdotool key l
+xdotool key space
+until_ok 30 sh -c "grep -q '^paused 0' '$status'" || fail "Space did not play"
+until_ok 30 sh -c "grep -q '^paused 1' '$status'" || fail "playing did not stop at the show's end"
+stopped=$(field row)
+echo "end at row $(field show_end): playing stopped at row $stopped"
+# It stops when the next frame would be past the end: within a frame or two
+# of it at this display's pace.
+awk -v r="$stopped" 'BEGIN { exit !(r > 32 && r < 40) }' || fail "playing stopped at row $stopped, not just before row 40"
+cp "$work/e.txt" "$end_source.new" && mv "$end_source.new" "$end_source"
+until_ok 30 sh -c "grep -q '^show_end 2696.000' '$status'" || fail "the end did not follow the restored track"
+xdotool key l Home
+until_ok 60 sh -c "grep -q '^prerolling 0' '$status' && awk '\$1 == \"row\" && \$2 < 0.01 { ok = 1 } END { exit !ok }' '$status'" \
+    || fail "Home did not go to row 0"
+xdotool key Right
+until_ok 60 sh -c "grep -q '^prerolling 0' '$status' && awk '\$1 == \"row\" && \$2 > 7.99 && \$2 < 8.01 { ok = 1 } END { exit !ok }' '$status'" \
+    || fail "Right did not move to row 8"
+
 # Preview sizes: P goes half -> quarter -> full -> half, each built again at
 # the same music position; going round again takes no more memory (the
 # framebuffers of a size are reused, those of sizes gone are deleted). The
@@ -208,8 +232,11 @@ echo "exit $code"
 [ $code -eq 0 ] || exit 1
 
 # Unsaved edits of a session that died are offered at the next start; Enter
-# applies them (unsaved, and in the scene), and they stay recoverable.
-printf 'kelmiraput studio recovery 1\ntrack logoConst 1\n0 0.25 hold\nend 1\n' > "$work/studio-recovery.txt"
+# applies them (unsaved, and in the scene), and they stay recoverable. They
+# began from the source as the session above saved it, so they apply whole.
+src=$project/content/tracks/logoConst.txt
+{ printf 'kelmiraput studio recovery 2\ntrack logoConst 1 %d\n0 0.25 hold\n' "$(wc -l < "$src")"; cat "$src"; echo 'end 1'; } \
+    > "$work/studio-recovery.txt"
 SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$project" --runtime-data "$work/runtime" \
     --size 960x600 --preview quarter --status-file "$status" > "$work/log2" 2>&1 &
 pid=$!

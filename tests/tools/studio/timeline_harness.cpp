@@ -70,8 +70,8 @@ int main(int argc, char** argv)
         }
     }
 
-    // The compiled files and recovery file go nowhere the show reads.
-    Tarnvel::TrackFiles files(tracks, "/nonexistent/sync", "/nonexistent/recovery");
+    // The compiled files go nowhere the show reads.
+    Tarnvel::TrackFiles files(tracks, "/nonexistent/sync");
     Tarnvel::TrackEditor editor = files.load(Studio::sceneTrackNames());
     Studio::TimelinePanel panel(editor);
     Studio::TunePeaks peaks = Studio::readTunePeaks(tune, 8192);
