@@ -303,6 +303,8 @@ TEST_F(LogoSceneTest, EveryTrackMovesWhatItsUseNames)
         Tarnvel::setTrackRecordKeys(record, kept);
         EXPECT_NE(seen[0], seen[1]);
     }
+}
+
 // The studio settles an edit of a window-pass track without a pre-roll: the
 // scene must leave the same feedback state whatever those tracks hold. Two
 // frames from a fresh scene with every one of them changed leave the state a
