@@ -33,10 +33,15 @@ bool isDigit(char c)
 // C locale (not the process locale, which a GTK dialog may have changed).
 bool convertLikeTheStream(const char* begin, const char* end, float& value)
 {
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
     const std::string token(begin, end);
     char* stop = nullptr;
+#ifdef _WIN32
+    // No GTK there to change the process locale: it stays "C".
+    const float result = std::strtof(token.c_str(), &stop);
+#else
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
     const float result = strtof_l(token.c_str(), &stop, classic);
+#endif
     // A number too large for a float fails the extraction; one too small to
     // represent becomes 0 or a subnormal and succeeds, as with the stream.
     if (stop != token.c_str() + token.size() || std::isinf(result)) {

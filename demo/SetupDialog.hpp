@@ -1,13 +1,16 @@
 // The setup dialog shown before anything else starts: resolution, fullscreen
 // and vertical sync. showSetupDialog returns 1 after "Demo" (or Enter), 0
 // after "RUV" (or Escape or the close box), -1 when the dialog cannot be
-// created (no display). The record is written only on "Demo".
-// Demo::SetupDialog holds what the dialog decides, apart from any window.
+// created (no display, or no template among the resources). The record is
+// written only on "Demo". Demo::SetupDialog holds what the dialog decides,
+// apart from any window, for both dialogs: GTK on Linux, Win32 on Windows.
 #pragma once
 
 #include "DisplaySettings.hpp"
 #include "dialog/DisplayModes.hpp"
+#ifndef _WIN32
 #include "dialog/ModalDialog.hpp"
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -63,10 +66,12 @@ Choices initialChoices(const std::vector<Size>& sizes, const DisplaySettings& se
 // is selected), windowed 1 unless Fullscreen is checked, vsync 1 or 0.
 void accept(const Choices& choices, const std::vector<Size>& sizes, DisplaySettings& settings);
 
+#ifndef _WIN32
 // Opens the dialog named dialogName from the UI resource; null when it cannot
 // be shown. A dialog that cannot be built from the resource is logged at
 // ERROR; no display is not an error (the show goes on with the record).
 std::unique_ptr<Tarnvel::ModalDialog> openDialog(const std::string& uiResource,
     const std::string& dialogName);
+#endif
 
 } // namespace Demo::SetupDialog

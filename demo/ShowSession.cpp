@@ -15,40 +15,55 @@ ShowSession::ShowSession(const ShowOptions& options)
 {
     Tarnvel::Window& window = Tarnvel::Window::instance();
     window.create(options.window);
-    bool vertexArray = false;
-    bool tracks = false;
-    try {
-        window.initGlew();
-        // Bound for the whole run; no other vertex array is ever bound.
-        Tarnvel::VertexArray::instance().bind();
-        vertexArray = true;
-        // Before the tune opens, so that its failure surfaces first.
-        Tarnvel::SyncDevice::instance().open(options.dataRoot);
-        tracks = true;
-        if (options.tune) {
-            Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
-            player.open(Show::tunePath(options.dataRoot).c_str(), Show::tempoBpm, *options.tune);
-            // Playing before the scene is built: the loading time is music
-            // that has already played when the first frame is drawn.
-            player.play();
+
+    // If the rest fails, the destructor won't run: close what is open, in the
+    // reverse order, so that the next session finds the sound device free
+    // and nothing touches the display after its owner has let it go. A guard
+    // rather than a catch and rethrow: unwinding runs it wherever a caller
+    // catches, and an exception that nobody catches goes straight to the
+    // run-time, which prints it (a MinGW program ends silently, exit 3, on a
+    // rethrown one that nobody catches).
+    struct CloseOnFailure {
+        Tarnvel::Window& window;
+        bool vertexArray = false;
+        bool tracks = false;
+        bool tune = false;
+        bool done = false;
+        ~CloseOnFailure()
+        {
+            if (done) {
+                return;
+            }
+            if (tune) {
+                Tarnvel::MusicPlayer::instance().close();
+            }
+            if (tracks) {
+                Tarnvel::SyncDevice::instance().close();
+            }
+            if (vertexArray) {
+                Tarnvel::VertexArray::instance().release();
+            }
+            window.close();
+            Tarnvel::GlState::instance().forgetContext();
         }
-    } catch (...) {
-        // The destructor won't run: close what is open, in the reverse order,
-        // so that the next session finds the sound device free and nothing
-        // touches the display after its owner has let it go.
-        if (options.tune) {
-            Tarnvel::MusicPlayer::instance().close();
-        }
-        if (tracks) {
-            Tarnvel::SyncDevice::instance().close();
-        }
-        if (vertexArray) {
-            Tarnvel::VertexArray::instance().release();
-        }
-        window.close();
-        Tarnvel::GlState::instance().forgetContext();
-        throw;
+    } guard { window };
+
+    window.initGlew();
+    // Bound for the whole run; no other vertex array is ever bound.
+    Tarnvel::VertexArray::instance().bind();
+    guard.vertexArray = true;
+    // Before the tune opens, so that its failure surfaces first.
+    Tarnvel::SyncDevice::instance().open(options.dataRoot);
+    guard.tracks = true;
+    if (options.tune) {
+        Tarnvel::MusicPlayer& player = Tarnvel::MusicPlayer::instance();
+        guard.tune = true;
+        player.open(Show::tunePath(options.dataRoot).c_str(), Show::tempoBpm, *options.tune);
+        // Playing before the scene is built: the loading time is music
+        // that has already played when the first frame is drawn.
+        player.play();
     }
+    guard.done = true;
 }
 
 ShowSession::~ShowSession()

@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace Tarnvel {
@@ -48,16 +56,35 @@ std::string DataFolder::notFoundMessage(const std::vector<fs::path>& candidates)
     std::string message = "no data folder: looked in";
     for (size_t i = 0; i < candidates.size(); ++i) {
         message += i == 0 ? " " : ", ";
-        message += candidates[i].string();
+        // UTF-8, as the programs' messages are; string() would fail on a
+        // Windows name outside the code page.
+        const std::u8string text = candidates[i].u8string();
+        message.append(text.begin(), text.end());
     }
     return message;
 }
 
 fs::path DataFolder::executableFolder()
 {
+#ifdef _WIN32
+    // Wide, so that a folder named in any language is found.
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0) {
+            return fs::path();
+        }
+        if (length < name.size()) {
+            name.resize(length);
+            return fs::path(name).parent_path();
+        }
+        name.resize(name.size() * 2);
+    }
+#else
     std::error_code error;
     fs::path executable = fs::read_symlink("/proc/self/exe", error);
     return error ? fs::path() : executable.parent_path();
+#endif
 }
 
 std::optional<fs::path> DataFolder::enter()

@@ -31,7 +31,8 @@ public:
     // The one line for when none is there, naming every place looked at.
     static std::string notFoundMessage(const std::vector<std::filesystem::path>& candidates);
 
-    // The folder of the running executable (from /proc/self/exe), or an
+    // The folder of the running executable (from /proc/self/exe, on Windows
+    // from the module's wide name), or an
     // empty path when it cannot be read.
     static std::filesystem::path executableFolder();
 

@@ -16,7 +16,10 @@ No case may die by another signal or hang.
 
 Usage (under an X display, cwd anywhere): bad_data.py BIN_DIR DRIVER_SH
 BIN_DIR holds kelmiraput, tarnvel and data/; DRIVER_SH is dialog_driver.sh.
-BAD_DATA_CASE=NAME runs one case; BAD_DATA_KEEP=1 keeps each case's folder.
+BAD_DATA_CASE=NAME runs one case (NAME,NAME... several); BAD_DATA_KEEP=1
+keeps each case's folder. Another build of the show (the Windows one under
+Wine) is checked with BAD_DATA_SHOW=PROGRAM (a command without arguments)
+and BAD_DATA_ABORT_CODE=N, its exit code after an uncaught exception.
 """
 import os
 import random
@@ -29,7 +32,10 @@ import tempfile
 import time
 
 BIN_DIR, DRIVER = sys.argv[1], sys.argv[2]
-SHOW = os.path.join(BIN_DIR, "kelmiraput")
+SHOW = os.environ.get("BAD_DATA_SHOW") or os.path.join(BIN_DIR, "kelmiraput")
+# An uncaught exception ends the Linux show through SIGABRT; a Windows C
+# run-time's abort() exits with 3 instead.
+ABORT_CODE = int(os.environ.get("BAD_DATA_ABORT_CODE", -signal.SIGABRT))
 TOOL = os.path.join(BIN_DIR, "tarnvel")
 # Track "e" of every case never turns negative: a show that plays is ended
 # by the close box CLOSE_AFTER seconds after its first frame began, so it
@@ -177,11 +183,11 @@ def aborts(exception, message, last_lines):
     lines matched by `last_lines(out_lines)`."""
     def check(case, code, out, err, data):
         problems = []
-        if code != -signal.SIGABRT:
-            problems.append(f"exit {describe(code)}, expected SIGABRT")
+        if code != ABORT_CODE:
+            problems.append(f"exit {describe(code)}, expected {describe(ABORT_CODE)}")
         if f"terminate called after throwing an instance of '{exception}'" not in err:
             problems.append(f"no uncaught {exception} on stderr")
-        if f"  what():  {message}\n" not in err:
+        if f"  what():  {message}\n" not in err.replace("\r\n", "\n"):
             problems.append(f"what() is not {message!r}")
         if first_frame(out):
             problems.append("frames were drawn")
@@ -332,10 +338,10 @@ CASES = [
 
 
 def main():
-    only = os.environ.get("BAD_DATA_CASE")
+    only = [name for name in os.environ.get("BAD_DATA_CASE", "").split(",") if name]
     failures = 0
     for name, breakage, expectation, close_after in CASES:
-        if only and only != name:
+        if only and name not in only:
             continue
         work = tempfile.mkdtemp(prefix="bad-data-")
         try:
@@ -366,7 +372,7 @@ def main():
                 print(f"       kept {work}")
             else:
                 shutil.rmtree(work, ignore_errors=True)
-    total = len(CASES) if not only else 1
+    total = len(CASES) if not only else len(only)
     print(f"bad data: {total - failures} of {total} cases as promised")
     return 1 if failures else 0
 

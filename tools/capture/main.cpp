@@ -2,7 +2,8 @@
 // by the show's own demo and frame loop on a fixed clock (frame i at i / fps
 // seconds of music), read back and written as an MP4 with the tune (--out),
 // as numbered PNGs (--frames) or as one PNG of a given row (--row --png).
-// Without a display it starts a private Xvfb for itself. Bad options and
+// Without a display it starts a private Xvfb for itself. On Windows it
+// writes PNGs only: video and the private display are Linux's. Bad options and
 // failures end with one line on standard error and a non-zero exit, leaving
 // no half-written file under a requested name.
 #include "CaptureError.hpp"
@@ -12,9 +13,11 @@
 #include "ProgressLine.hpp"
 #include "ShowCapture.hpp"
 #include "ShowConstants.hpp"
+#ifndef _WIN32
 #include "SignalCleanup.hpp"
 #include "VideoEncoder.hpp"
 #include "VirtualDisplay.hpp"
+#endif
 #include "core/DataFolder.hpp"
 
 #include <ProjectInfo.hpp>
@@ -103,14 +106,21 @@ void validate(Options& options)
     if (outputs != 1) {
         throw CaptureError("give exactly one of --out FILE.mp4, --frames DIR, --row R --png FILE");
     }
+#ifdef _WIN32
+    if (!options.out.empty()) {
+        throw CaptureError("--out (video) is Linux-only; on Windows use --frames DIR or --row R --png FILE");
+    }
+#else
     if (!options.out.empty() && (options.width % 2 != 0 || options.height % 2 != 0)) {
         throw CaptureError("--out needs an even width and height for H.264 (got " + options.size + ")");
     }
     if (!options.out.empty() && !VideoEncoder::available()) {
         throw CaptureError("--out needs ffmpeg, which is not on the PATH (install the ffmpeg package)");
     }
+#endif
 }
 
+#ifndef _WIN32
 bool hasDisplay()
 {
     const char* display = std::getenv("DISPLAY");
@@ -126,6 +136,7 @@ std::unique_ptr<VirtualDisplay> ensureDisplay(const Options& options)
     }
     return std::make_unique<VirtualDisplay>(options.width, options.height);
 }
+#endif
 
 // The show reads ./data relative to where it runs; so does the capture,
 // which moves to the folder that holds the data when started where there is
@@ -155,7 +166,9 @@ std::string framePath(const std::string& dir, long index)
 int capture(Options& options)
 {
     findData(options);
+#ifndef _WIN32
     SignalCleanup::install();
+#endif
 
     // Claim the outputs before the long part, so that an unwritable place
     // fails at once.
@@ -174,7 +187,9 @@ int capture(Options& options)
         OutputFile probe(framePath(options.framesDir, 0));
     }
 
+#ifndef _WIN32
     const std::unique_ptr<VirtualDisplay> display = ensureDisplay(options);
+#endif
     ShowCapture show(options.width, options.height, options.fps);
 
     // The show's frames: up to track "e" turning negative (or the tune's
@@ -203,12 +218,22 @@ int capture(Options& options)
         throw CaptureError("--from is past the show's end");
     }
 
+#ifdef _WIN32
+    // validate() turned --out away: only PNGs are written here.
+    struct NoVideo {
+        explicit operator bool() const { return false; }
+        void write(const uint8_t*) {}
+        void finish() {}
+        NoVideo* operator->() { return this; }
+    } encoder;
+#else
     std::unique_ptr<VideoEncoder> encoder;
     if (!options.out.empty()) {
         encoder = std::make_unique<VideoEncoder>(*single, Demo::Show::tunePath(), options.width,
                                                  options.height, options.fps, frames - firstKept,
                                                  static_cast<double>(firstKept) / options.fps);
     }
+#endif
 
     ProgressLine progress(frames, stderr, options.progress);
     show.run(frames, [&](long index, const uint8_t* rgb) {
@@ -276,8 +301,12 @@ int main(int argc, char** argv)
         ->option_text("SECONDS");
     app.footer("Frame i shows the music at i/fps seconds (24 rows a second). Reads ./data, or "
                "the data folder beside the program or the installed one when there is none here; "
-               "output paths are taken from where it was started. Without DISPLAY it starts its "
-               "own Xvfb.");
+               "output paths are taken from where it was started."
+#ifdef _WIN32
+               " Video (--out) is Linux-only here: write PNGs.");
+#else
+               " Without DISPLAY it starts its own Xvfb.");
+#endif
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
         return std::string(toolName) + ": " + error.what() + " (see --help)\n";
     });
