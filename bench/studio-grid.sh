@@ -14,6 +14,7 @@
 #     and GL drawing them (GL waited for on both sides, so the show's passes
 #     are not in it). Target: no frame over 50 ms.
 # Usage: bench/studio-grid.sh [BUILD_DIR] [REPEATS]
+# (SKIP_TYPING=1 or SKIP_SCROLLING=1 leaves that part out.)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -113,8 +114,8 @@ def typing():
             times.append(float(s["time"][0]) - sent)
             time.sleep(0.3)
         print("typed value to picture, render %s (1280x720 window, half preview, paused):" % size)
-        print("  median %.3f s   max %.3f s   (%d values)" % (statistics.median(times), max(times), len(times)),
-              flush=True)
+        print("  median %.3f s   max %.3f s   (%d values: %s)" % (statistics.median(times), max(times), len(times),
+              " ".join("%.3f" % t for t in times)), flush=True)
     finally:
         proc.terminate()
         proc.wait()
@@ -199,4 +200,4 @@ PY
 echo "studio row grid; machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
 python=$(command -v python3)
 [ -n "${SKIP_TYPING:-}" ] || xvfb-run -a -s "-screen 0 1280x720x24 -noreset" "$python" "$work/drive.py" "$build/bin/kelmiraput-studio" "$work" typing "$repeats"
-xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" "$python" "$work/drive.py" "$build/bin/kelmiraput-studio" "$work" scrolling "$repeats"
+[ -n "${SKIP_SCROLLING:-}" ] || xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" "$python" "$work/drive.py" "$build/bin/kelmiraput-studio" "$work" scrolling "$repeats"
