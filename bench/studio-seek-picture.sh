@@ -79,10 +79,12 @@ until grep -qs '^prerolling 0' "$status" && grep -qs '^paused 1' "$status" \
 done
 win=$(xdotool search --name '^Kelmiraput Studio$' | head -n 1)
 xdotool windowfocus --sync "$win" 2> /dev/null || true
+# The frame count before F1: paused, the studio draws the few frames after
+# a key and then nothing, so a count read later may already be the last.
+f0=$(field frame)
 xdotool key F1
 i=0
 until grep -qs '^ui 0' "$status"; do i=$((i + 1)); [ $i -lt 600 ] || { kill $pid; exit 1; }; sleep 0.1; done
-f0=$(field frame)
 until [ "$(field frame)" -ge $((f0 + 3)) ]; do sleep 0.05; done
 import -window "$win" "$out"
 kill $pid; wait $pid 2> /dev/null

@@ -207,6 +207,12 @@ const std::vector<const char*>& LogoScene::windowPassTracks()
     return tracks;
 }
 
+const std::vector<const char*>& LogoScene::stateBlendTracks()
+{
+    static const std::vector<const char*> tracks = {"wmax", "rotc", "scalc"};
+    return tracks;
+}
+
 const std::vector<LogoScene::ShaderFiles>& LogoScene::shaderFiles()
 {
     using Tarnvel::ScreenPass;
@@ -662,12 +668,31 @@ void LogoScene::runPass(const Pass& pass)
 
 void LogoScene::render()
 {
-    renderPasses(true);
+    renderPasses(0, true);
 }
 
 void LogoScene::renderState()
 {
-    renderPasses(false);
+    renderPasses(0, false);
+}
+
+void LogoScene::renderFromBlend(bool windowPass)
+{
+    renderPasses(firstStatePass(), windowPass);
+}
+
+std::size_t LogoScene::firstStatePass() const
+{
+    for (std::size_t index = 0; index < passTable.size(); ++index) {
+        for (const auto& step : passTable[index].steps) {
+            const auto* input = std::get_if<Input>(&step);
+            if (input && std::holds_alternative<Frame>(input->texture)
+                && std::get<Frame>(input->texture) == Frame::PreviousState) {
+                return index;
+            }
+        }
+    }
+    return 0;
 }
 
 void LogoScene::placeClock(double seconds)
@@ -677,19 +702,29 @@ void LogoScene::placeClock(double seconds)
     miesParticles.placeClock(seconds);
 }
 
-void LogoScene::renderPasses(bool windowPass)
+void LogoScene::clearState()
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    for (Tarnvel::Fbo* fbo : stateFbo) {
+        Tarnvel::FboStack::push(*fbo);
+        Tarnvel::FboStack::pop(*fbo);
+    }
+}
+
+void LogoScene::renderPasses(std::size_t first, bool windowPass)
 {
     ++renderCounter;
     backgroundScale = bgParticleScale.value();
 
     // Pushing clears every target of the frame (the last pass's first, so
-    // that the first pass's ends on top); the previous state keeps its image.
-    for (auto pass = passTable.rbegin(); pass != passTable.rend(); ++pass) {
-        if (pass->target != Frame::Window) {
-            Tarnvel::FboStack::push(framebuffer(pass->target));
+    // that the first pass's ends on top); the previous state keeps its image,
+    // and the targets of passes not run theirs.
+    for (std::size_t index = passTable.size(); index-- > first;) {
+        if (passTable[index].target != Frame::Window) {
+            Tarnvel::FboStack::push(framebuffer(passTable[index].target));
         }
     }
-    for (std::size_t index = 0; index < passTable.size(); ++index) {
+    for (std::size_t index = first; index < passTable.size(); ++index) {
         if (!windowPass && passTable[index].target == Frame::Window) {
             continue;
         }

@@ -86,10 +86,21 @@ public:
     // would, at about two thirds of the cost: for frames rendered only to
     // reach a position (a pre-roll), never shown.
     void renderState();
+    // render() (or renderState(), without the window pass) from the blend
+    // on: the picture the frame brings is what Frame::DirBlur holds (a copy
+    // of one rendered before at the same moment with the same tracks but
+    // those of stateBlendTracks()), blended into the state as a whole frame
+    // would. For a pre-roll again after an edit of the blend's tracks, at
+    // about half the cost.
+    void renderFromBlend(bool windowPass);
     // Sets the scene's clock ("iGlobalTime", the noise of the camera, the
     // particles' clock) to this many seconds, as if the show had played that
     // long: where playing from the start would have it at a music position.
     void placeClock(double seconds);
+    // Clears both feedback states to black with no trails, as a show that
+    // starts has them: a pre-roll starts from this rather than from another
+    // position's trails, which its first frames would only have to fade.
+    void clearState();
 
     static std::vector<Point> loadPoints(const char* path);
 
@@ -104,6 +115,14 @@ public:
     // The tracks only the pass into the window reads: a change to them
     // leaves what a frame hands the next (the feedback state) as it was.
     static const std::vector<const char*>& windowPassTracks();
+    // The tracks only the passes that blend a frame's picture into the
+    // feedback state read (the blend and the feedback step): a change to
+    // them leaves the picture a frame brings (Frame::DirBlur) as it was.
+    static const std::vector<const char*>& stateBlendTracks();
+    // The track by which the blend keeps the previous state every 1/30 s
+    // (capped at 0.985): how long the trails last beyond the feedback
+    // step's own fade.
+    static constexpr const char* blendHoldTrack = "wmax";
     // The files each program of the scene is built from, below the data
     // root, by the name of the pass that runs it ("particles": both clouds'
     // program).
@@ -160,7 +179,11 @@ public:
 
 private:
     void drawParticles();
-    void renderPasses(bool windowPass);
+    // From the first pass given to the last that feeds the next frame, or
+    // to the window's.
+    void renderPasses(std::size_t first, bool windowPass);
+    // The first pass that reads the previous state: the blend.
+    std::size_t firstStatePass() const;
     void runPass(const Pass& pass);
     Tarnvel::Texture& inputTexture(const Input& input) const;
     std::vector<Pass> buildPasses();

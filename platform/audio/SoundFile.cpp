@@ -3,6 +3,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#ifdef _WIN32
+#include <exception>
+#include <filesystem>
+#include <string>
+#endif
 
 namespace Audio {
 
@@ -44,7 +49,18 @@ bool SoundFile::open(const char* path)
         return false;
     }
     SF_INFO info {};
+#ifdef _WIN32
+    // The path is UTF-8; Windows takes narrow names in its ANSI code page,
+    // where a folder like "Kelmiraput demo\Näyttö" does not open: go wide.
+    try {
+        const std::u8string name(reinterpret_cast<const char8_t*>(path));
+        file = sf_wchar_open(std::filesystem::path(name).c_str(), SFM_READ, &info);
+    } catch (const std::exception&) {
+        return false; // not UTF-8
+    }
+#else
     file = sf_open(path, SFM_READ, &info);
+#endif
     if (file == nullptr) {
         return false;
     }

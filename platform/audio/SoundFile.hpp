@@ -3,6 +3,7 @@
 // the file's own rate, a block at a time; nothing is held whole. Mono is played
 // on both sides, more than two channels give their first two. Lives as long as
 // its reader; a file that does not open or holds no audio fails open().
+// Paths are UTF-8 on every system.
 #pragma once
 
 #include <cstdint>

@@ -305,23 +305,31 @@ TEST_F(LogoSceneTest, EveryTrackMovesWhatItsUseNames)
     }
 }
 
-// The studio settles an edit of a window-pass track without a pre-roll: the
-// scene must leave the same feedback state whatever those tracks hold. Two
-// frames from a fresh scene with every one of them changed leave the state a
-// fresh scene with them as they were leaves; changing a track a state pass
-// reads (the control) does not.
-TEST_F(LogoSceneTest, WindowPassTracksLeaveTheFeedbackStateAsItWas)
+// The studio settles an edit of a window-pass track without a pre-roll, and
+// one of a state-blend track by replaying its last pre-roll from the pictures
+// the frames brought (Frame::DirBlur), kept: the scene must leave the same
+// feedback state whatever the window-pass tracks hold, and bring the same
+// pictures whatever the state-blend tracks hold. Two frames from a fresh
+// scene with every one of them changed leave what a fresh scene with them as
+// they were leaves; changing a track a pass before reads (the control) does
+// not. And the blend run alone on a kept picture leaves the state the whole
+// frame leaves.
+TEST_F(LogoSceneTest, TracksOfTheLaterPassesLeaveWhatTheEarlierOnesMadeAsItWas)
 {
-    auto stateAfterTwoFrames = [](const std::vector<const char*>& changed) {
+    using Frame = Demo::LogoScene::Frame;
+    // kept: a picture put into Frame::DirBlur for the second frame, which
+    // then runs from the blend on.
+    auto afterTwoFrames = [](const std::vector<const char*>& changed, Frame read,
+                              Tarnvel::Fbo* keep = nullptr, Tarnvel::Fbo* kept = nullptr) {
         struct Kept {
             Tarnvel::SyncTrackRecord* record;
             std::unique_ptr<Tarnvel::SyncKey[]> keys;
             int32_t count;
         };
-        std::vector<Kept> kept;
+        std::vector<Kept> saved;
         for (const char* name : changed) {
             Tarnvel::SyncTrackRecord* record = Tarnvel::SyncDevice::instance().getTrack(name);
-            kept.push_back({record, std::move(record->keys), record->keyCount});
+            saved.push_back({record, std::move(record->keys), record->keyCount});
             record->keys = std::make_unique<Tarnvel::SyncKey[]>(1);
             record->keys[0] = {0, 0.37f, Tarnvel::SyncKeyType::Hold};
             record->keyCount = 1;
@@ -329,24 +337,46 @@ TEST_F(LogoSceneTest, WindowPassTracksLeaveTheFeedbackStateAsItWas)
         std::vector<float> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
         {
             Demo::LogoScene fresh(session->dataRoot());
+            const auto blit = [](const Tarnvel::Fbo& from, const Tarnvel::Fbo& to) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, from.id());
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.id());
+                glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            };
             for (int frame = 0; frame < 2; ++frame) {
                 session->music().seek((kCaseRows[1] + 0.5 + frame) / Demo::Show::rowsPerSecond);
                 fresh.update(1.0 / 24.0);
-                fresh.render();
+                if (frame == 1 && kept) {
+                    blit(*kept, fresh.framebuffer(Frame::DirBlur));
+                    fresh.renderFromBlend(false);
+                } else {
+                    fresh.render();
+                }
             }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, fresh.framebuffer(Demo::LogoScene::Frame::CurrentState).id());
+            if (keep) {
+                blit(fresh.framebuffer(Frame::DirBlur), *keep);
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fresh.framebuffer(read).id());
             glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_FLOAT, pixels.data());
             glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         }
-        for (Kept& track : kept) {
+        for (Kept& track : saved) {
             track.record->keys = std::move(track.keys);
             track.record->keyCount = track.count;
         }
         return pixels;
     };
-    const std::vector<float> before = stateAfterTwoFrames({});
-    EXPECT_EQ(stateAfterTwoFrames(Demo::LogoScene::windowPassTracks()), before);
-    EXPECT_NE(stateAfterTwoFrames({"wmax"}), before) << "the control: a state pass's track changes the state";
+    Tarnvel::Fbo& kept = Tarnvel::createFbo(1, kWidth, kHeight, false);
+    const std::vector<float> state = afterTwoFrames({}, Frame::CurrentState, &kept);
+    EXPECT_EQ(afterTwoFrames(Demo::LogoScene::windowPassTracks(), Frame::CurrentState), state);
+    EXPECT_NE(afterTwoFrames({"wmax"}, Frame::CurrentState), state) << "the control: a state pass's track";
+
+    const std::vector<float> brought = afterTwoFrames({}, Frame::DirBlur);
+    EXPECT_EQ(afterTwoFrames(Demo::LogoScene::stateBlendTracks(), Frame::DirBlur), brought);
+    EXPECT_NE(afterTwoFrames({"titleConst"}, Frame::DirBlur), brought) << "the control: the pictures' track";
+
+    EXPECT_EQ(afterTwoFrames({}, Frame::CurrentState, nullptr, &kept), state) << "the blend alone on the kept picture";
+    Tarnvel::releaseFbo(kept);
 }
 
 TEST_F(LogoSceneTest, PostProcessUniformsFollowTheirTracks)

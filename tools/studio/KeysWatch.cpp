@@ -44,14 +44,23 @@ std::vector<std::size_t> KeysWatch::changed()
     return tracks;
 }
 
-bool changesFeedbackState(const Tarnvel::TrackEditor& editor, const std::vector<std::size_t>& tracks)
+KeysTouch keysTouch(const Tarnvel::TrackEditor& editor, const std::vector<std::size_t>& tracks)
 {
-    const std::vector<const char*>& shownOnly = Demo::LogoScene::windowPassTracks();
-    return std::any_of(tracks.begin(), tracks.end(), [&](std::size_t track) {
+    const auto among = [](const std::string& name, const std::vector<const char*>& names) {
+        return std::any_of(names.begin(), names.end(), [&name](const char* listed) { return name == listed; });
+    };
+    KeysTouch touch = KeysTouch::Shown;
+    for (const std::size_t track : tracks) {
         const std::string& name = editor.trackName(track);
-        return name != Demo::Show::endTrack
-            && std::none_of(shownOnly.begin(), shownOnly.end(), [&name](const char* shown) { return name == shown; });
-    });
+        if (name == Demo::Show::endTrack || among(name, Demo::LogoScene::windowPassTracks())) {
+            continue;
+        }
+        if (!among(name, Demo::LogoScene::stateBlendTracks())) {
+            return KeysTouch::Everything;
+        }
+        touch = KeysTouch::StateBlend;
+    }
+    return touch;
 }
 
 std::optional<double> showEndRow(const Tarnvel::TrackEditor& editor)

@@ -5,6 +5,8 @@
 // run over the editor; plain logic, tested without a window.
 #pragma once
 
+#include "Transport.hpp"
+
 #include "sync/TrackEditor.hpp"
 
 #include <cstddef>
@@ -30,10 +32,12 @@ private:
     std::vector<uint64_t> seen;
 };
 
-// Whether a change of these tracks changes the feedback state: false only
-// when each is read by the scene's window pass alone, or is the show's end
-// track (which the scene never reads).
-bool changesFeedbackState(const Tarnvel::TrackEditor& editor, const std::vector<std::size_t>& tracks);
+// What a change of these tracks touches: the shown pass only when each is
+// read by the scene's window pass alone or is the show's end track (which
+// the scene never reads); the state's blend when, besides those, only the
+// passes that blend a frame's picture into the state read them; else
+// everything.
+KeysTouch keysTouch(const Tarnvel::TrackEditor& editor, const std::vector<std::size_t>& tracks);
 
 // The first row the show does not show: where the end track first reads
 // negative (or not a number), to a thousandth of a row; nothing when it

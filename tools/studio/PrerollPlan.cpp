@@ -1,6 +1,7 @@
 #include "PrerollPlan.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Studio {
 
@@ -28,6 +29,26 @@ PrerollPlan prerollPlan(double target, double seconds, double fps, double nearGa
         plan.frames.push_back({at, plan.frames.empty() ? nearGap : at - plan.frames.back().at});
     }
     return plan;
+}
+
+double prerollReach(const std::function<double(double seconds)>& hold, double target, double atMost)
+{
+    if (atMost <= prerollShortReach) {
+        return atMost;
+    }
+    // The product of the holds over the short reach, one factor every 1/30 s
+    // (in finer steps, as a log sum: a hold changes between keys).
+    constexpr double step = 1.0 / 240.0;
+    constexpr double holdStep = 1.0 / 30.0;
+    double logHeld = 0.0;
+    for (double before = step / 2.0; before < prerollShortReach; before += step) {
+        const double w = std::clamp(hold(target - before), 0.0, 0.985);
+        if (w <= 0.0) {
+            return prerollShortReach;
+        }
+        logHeld += std::log(w) * step / holdStep;
+    }
+    return std::exp(logHeld) < prerollHeldAtMost ? prerollShortReach : atMost;
 }
 
 } // namespace Studio

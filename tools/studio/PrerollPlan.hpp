@@ -11,6 +11,7 @@
 // before the position, and 1/fps apart before that.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace Studio {
@@ -18,6 +19,8 @@ namespace Studio {
 struct PrerollFrame {
     double at = 0.0; // seconds of music
     double dt = 0.0; // the frame's step: seconds since the frame before it
+
+    bool operator==(const PrerollFrame&) const = default;
 };
 
 struct PrerollPlan {
@@ -25,6 +28,8 @@ struct PrerollPlan {
     std::vector<PrerollFrame> frames;
     // The step of the frame shown at the position itself.
     double shownDt = 0.0;
+
+    bool operator==(const PrerollPlan&) const = default;
 };
 
 // The gap near the position: the show's row rate, about playing's pace.
@@ -37,6 +42,23 @@ constexpr double prerollNearSpan = 0.25;
 // these bounds.
 constexpr double prerollFastestGap = 1.0 / 60.0;
 constexpr double prerollSlowestGap = 1.0 / 12.0;
+
+// A pre-roll from cleared trails reaches what playing leaves once it reaches
+// back this far, where the blend lets go of the state quickly: a trail the
+// feedback step leaves alone fades below 6 % of white in 0.5 s and out by
+// 0.6 s (its fade and floor, per 1/30 s).
+constexpr double prerollShortReach = 0.5;
+// The blend keeps its hold (the "wmax" track, capped at 0.985) of the state
+// every 1/30 s, which carries a trail further: what it still holds from the
+// short reach's start, the product of its holds since, below this share is
+// lost in the picture.
+constexpr double prerollHeldAtMost = 0.05;
+
+// How far back a pre-roll to target reaches, of atMost: the short reach
+// when what the blend holds of the state from then is below
+// prerollHeldAtMost, else atMost. hold(seconds): the blend's hold per 1/30 s
+// at that music position.
+double prerollReach(const std::function<double(double seconds)>& hold, double target, double atMost);
 
 // The frames within seconds before target (none before 0): gaps of nearGap
 // (at most 1 / fps) for prerollNearSpan, then of 1 / fps going back (with

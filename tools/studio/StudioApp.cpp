@@ -40,6 +40,9 @@ constexpr const char* windowTitle = "Kelmiraput Studio";
 // render job's progress: a saved file shows within about this much.
 constexpr double idleWakeSeconds = 0.05;
 constexpr double settlingWakeSeconds = 0.01;
+// How long input waits for a pre-roll under way before the window is drawn
+// between its slices.
+constexpr double prerollInputWaitSeconds = 0.3;
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
@@ -167,6 +170,11 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     settings.rowsPerSecond = Demo::Show::rowsPerSecond;
     settings.prerollSeconds = options.preroll;
     settings.prerollFps = options.prerollFps;
+    if (const std::optional<std::size_t> hold = editor->findTrack(Demo::LogoScene::blendHoldTrack)) {
+        settings.blendHold = [this, track = *hold](double seconds) {
+            return editor->valueAt(track, seconds * Demo::Show::rowsPerSecond);
+        };
+    }
     transport = std::make_unique<Transport>(*music, static_cast<TransportPicture&>(*this), settings);
 
     watcher = std::make_unique<FileWatcher>();
@@ -252,6 +260,8 @@ void StudioApp::choosePictureSize(bool force)
     const double at = transport->seconds();
 
     session->dropDemo();
+    dropKeptPictures();
+    transport->pictureChanged();
     for (Tarnvel::Fbo** target : {&picture, &sketch}) {
         if (*target) {
             Tarnvel::releaseFbo(**target);
@@ -271,33 +281,83 @@ void StudioApp::choosePictureSize(bool force)
 
 void StudioApp::placeClock(double seconds)
 {
+    // A pre-roll starts from no trails, as the show does: the one it reaches
+    // back to has faded out by its end, which another position's would not.
     scene().placeClock(seconds);
+    scene().clearState();
 }
 
-void StudioApp::renderUnseen(double dt)
+void StudioApp::renderUnseen(double dt, FreshPicture fresh)
 {
-    session->demo().update(dt);
-    scene().renderState();
+    renderFrame(dt, fresh, false);
 }
 
-void StudioApp::renderShown(double dt)
+void StudioApp::renderShown(double dt, FreshPicture fresh)
 {
-    renderInto(*picture, dt);
+    Tarnvel::FboStack::push(*picture);
+    // A replayed frame runs only some of the passes: the times shown stay
+    // those of the last frame rendered whole.
+    const bool timed = fresh.use != FreshPicture::Use::Replay;
+    if (timed) {
+        timer->beginFrame();
+    }
+    renderFrame(dt, fresh, true);
+    if (timed) {
+        timer->endFrame();
+    }
+    Tarnvel::FboStack::pop(*picture);
 }
 
 void StudioApp::renderSketch(double dt)
 {
-    renderInto(*sketch, dt);
+    Tarnvel::FboStack::push(*sketch);
+    timer->beginFrame();
+    renderFrame(dt, {}, true);
+    timer->endFrame();
+    Tarnvel::FboStack::pop(*sketch);
 }
 
-void StudioApp::renderInto(Tarnvel::Fbo& target, double dt)
+void StudioApp::renderFrame(double dt, FreshPicture fresh, bool windowPass)
 {
-    Tarnvel::FboStack::push(target);
-    timer->beginFrame();
     session->demo().update(dt);
-    session->demo().render();
-    timer->endFrame();
-    Tarnvel::FboStack::pop(target);
+    Demo::LogoScene& shown = scene();
+    const Tarnvel::Fbo& brought = shown.framebuffer(Demo::LogoScene::Frame::DirBlur);
+    const auto copy = [&brought](const Tarnvel::Fbo& from, const Tarnvel::Fbo& to) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from.id());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.id());
+        glBlitFramebuffer(0, 0, brought.width(), brought.height(), 0, 0, brought.width(), brought.height(),
+            GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // Back to what the stack has bound (the picture, for the window pass).
+        if (Tarnvel::Fbo* top = Tarnvel::FboStack::top()) {
+            top->rebind();
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    };
+    if (fresh.use == FreshPicture::Use::Replay && fresh.slot < keptPictures.size()) {
+        copy(*keptPictures[fresh.slot], brought);
+        shown.renderFromBlend(windowPass);
+        return;
+    }
+    if (windowPass) {
+        shown.render();
+    } else {
+        shown.renderState();
+    }
+    if (fresh.use == FreshPicture::Use::Keep) {
+        while (keptPictures.size() <= fresh.slot) {
+            keptPictures.push_back(&Tarnvel::createFbo(1, brought.width(), brought.height(), false));
+        }
+        copy(brought, *keptPictures[fresh.slot]);
+    }
+}
+
+void StudioApp::dropKeptPictures()
+{
+    for (Tarnvel::Fbo* kept : keptPictures) {
+        Tarnvel::releaseFbo(*kept);
+    }
+    keptPictures.clear();
 }
 
 void StudioApp::present()
@@ -339,7 +399,16 @@ void StudioApp::handleFileChanges()
     const bool reloaded = reloads->handle(changed);
     const bool retried = reloads->retry();
     if (!changed.empty() || reloaded || retried) {
-        transport->pictureChanged();
+        // A track source's keys reach the transport as an edit, which knows
+        // what they touch, and a file the scene does not read (an editor's
+        // scratch copy) touches nothing; anything else may change any pass.
+        const bool sceneFiles = retried || std::any_of(changed.begin(), changed.end(), [this](const fs::path& file) {
+            const FileKind kind = fileKind(paths, file);
+            return kind != FileKind::TrackSource && kind != FileKind::Other;
+        });
+        if (sceneFiles) {
+            transport->pictureChanged();
+        }
         lastFileChange = Clock::now();
     }
 }
@@ -891,7 +960,7 @@ void StudioApp::writeStatus(long frame, bool idle)
 
 void StudioApp::keysEdited(const std::vector<std::size_t>& tracks)
 {
-    transport->keysChanged(changesFeedbackState(*editor, tracks));
+    transport->keysChanged(keysTouch(*editor, tracks));
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
@@ -983,9 +1052,12 @@ int StudioApp::run()
         inputSeen = false;
         // A pre-roll's slices follow each other without drawing the window
         // in between (it shows the settled picture, marked "seeking", drawn
-        // when the seek began); input between two slices is drawn at once,
-        // the frames ImGui settles over after it once the pre-roll is done.
-        if (framesToDraw == 0 || (transport->prerolling() && !inputNow && !step.rendered)) {
+        // when the seek began). Input in its first moments (a click's
+        // release) waits for its end, which a usual pre-roll reaches sooner
+        // than a drawn frame would; later input is drawn at once, the frames
+        // ImGui settles over after it once the pre-roll is done.
+        const bool drawInput = inputNow && transport->prerollElapsed() >= prerollInputWaitSeconds;
+        if (framesToDraw == 0 || (transport->prerolling() && !drawInput && !step.rendered)) {
             writeStatus(frames, !transport->prerolling());
             continue;
         }

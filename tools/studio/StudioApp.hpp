@@ -98,10 +98,11 @@ private:
 
     // What the transport renders through.
     void placeClock(double seconds) override;
-    void renderUnseen(double dt) override;
-    void renderShown(double dt) override;
+    void renderUnseen(double dt, FreshPicture fresh) override;
+    void renderShown(double dt, FreshPicture fresh) override;
     void renderSketch(double dt) override;
-    void renderInto(Tarnvel::Fbo& target, double dt);
+    void renderFrame(double dt, FreshPicture fresh, bool windowPass);
+    void dropKeptPictures();
 
     // Files.
     void handleFileChanges();
@@ -155,6 +156,9 @@ private:
     // The settled picture, and the cold frames of a scrub apart from it.
     Tarnvel::Fbo* picture = nullptr;
     Tarnvel::Fbo* sketch = nullptr;
+    // The pictures the last pre-roll's frames brought into the state, by
+    // frame: its replay after an edit of the blend's tracks reads them.
+    std::vector<Tarnvel::Fbo*> keptPictures;
     // Where the picture was last shown, in GL's window pixels.
     Tarnvel::PixelRect pictureArea {};
     // The first row the show does not show, from the end track's keys.

@@ -84,8 +84,9 @@ ParsedOptions parseStudioOptions(int argc, char** argv)
     app.add_option("--preview", preview, "Render size: the picture area, half or a quarter of it")
         ->option_text("full|half|quarter (full)");
     app.add_option("--preroll", options.preroll,
-                   "Seconds of show rendered unseen before a new position is shown")
-        ->option_text("SECONDS (1)");
+                   "Seconds of show rendered unseen before a new position is shown, at most "
+                   "(less where the trails fade sooner)")
+        ->option_text("SECONDS (0.7)");
     app.add_option("--preroll-fps", options.prerollFps,
                    "Frames a second of the pre-roll where it is sparsest; near the new position "
                    "it is as dense as playing (at or above the rate the studio plays at: evenly spaced)")

@@ -21,8 +21,11 @@ struct StudioOptions {
     int width = 1280;
     int height = 720;
     PreviewSize preview = PreviewSize::Full;
-    // Seconds of show rendered, unseen, before a new position is shown.
-    double preroll = 1.0;
+    // Seconds of show rendered, unseen, before a new position is shown, from
+    // cleared trails, at most: where the blend lets go of the state quickly
+    // 0.5 s do (see prerollReach); where it holds it (wmax near 0.9) 0.5 s
+    // leave the picture 5 % too dark, 0.7 s do not.
+    double preroll = 0.7;
     // Frames per second of that pre-roll where it is sparsest, its far end;
     // near the position it is as dense as playing (see PrerollPlan). At or
     // above the rate the studio plays at: evenly spaced.

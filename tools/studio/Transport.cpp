@@ -128,7 +128,23 @@ void Transport::startPreroll(double seconds, bool withPreroll, bool resume)
     // Near the position the frames come at the pace the studio plays at here,
     // so the trails there are those playing leaves.
     const double nearGap = gap > 0.0 ? std::clamp(gap, prerollFastestGap, prerollSlowestGap) : prerollNearGap;
-    preroll = prerollPlan(target, withPreroll ? settings.prerollSeconds : 0.0, settings.prerollFps, nearGap);
+    const double reach = !withPreroll ? 0.0
+        : settings.blendHold      ? prerollReach(settings.blendHold, target, settings.prerollSeconds)
+                                  : settings.prerollSeconds;
+    preroll = prerollPlan(target, reach, settings.prerollFps, nearGap);
+    // The pictures kept by a pre-roll to the same position at the same pace
+    // replay it when it reaches at least as far back (an edit that lets the
+    // blend go sooner needs no new pictures); any other pre-roll keeps its
+    // own in their place.
+    replay = kept && keptTarget == target && kept->shownDt == preroll.shownDt
+        && (kept->frames.empty() ? preroll.frames.empty()
+                                 : !preroll.frames.empty() && kept->frames.front().at <= preroll.frames.front().at);
+    if (replay) {
+        preroll = *kept;
+    } else {
+        kept.reset();
+    }
+    prerollSpoilt = false;
     nextFrame = 0;
     resumeAfter = resume;
     prerollStarted = now();
@@ -179,20 +195,49 @@ void Transport::endScrub()
     }
 }
 
-void Transport::keysChanged(bool changesState)
+double Transport::restingAt()
+{
+    // The music holds a position in whole samples: one a hair from the last
+    // pre-roll's target is that target, so that pre-roll's pictures hold.
+    constexpr double hair = 1e-4;
+    const double at = music.seconds();
+    return std::abs(at - target) < hair ? target : at;
+}
+
+bool Transport::keptAt(double seconds) const
+{
+    return kept && keptTarget == seconds;
+}
+
+void Transport::dropKept()
+{
+    kept.reset();
+    if (current == State::Prerolling) {
+        prerollSpoilt = true;
+    }
+}
+
+void Transport::keysChanged(KeysTouch touch)
 {
     pictureStale = true;
     if (current == State::Scrubbing) {
         sketchStale = true;
     }
-    if (paused() && changesState) {
-        settleAt = now() + settings.settleSeconds;
+    if (touch == KeysTouch::Everything) {
+        dropKept();
+    }
+    if (paused() && touch != KeysTouch::Shown) {
+        // Replayed, the pre-roll costs a fraction of one rendered whole: it
+        // starts now rather than after a cold frame and a rest.
+        const bool replayable = touch == KeysTouch::StateBlend && current == State::Paused && keptAt(restingAt());
+        settleAt = now() + (replayable ? 0.0 : settings.settleSeconds);
     }
 }
 
 void Transport::pictureChanged()
 {
     pictureStale = true;
+    dropKept();
 }
 
 void Transport::setLoop(std::optional<LoopRows> rows)
@@ -203,6 +248,15 @@ void Transport::setLoop(std::optional<LoopRows> rows)
 void Transport::setEnd(std::optional<double> row)
 {
     end = row;
+}
+
+FreshPicture Transport::freshFor(std::size_t frame) const
+{
+    if (replay) {
+        return {FreshPicture::Use::Replay, frame};
+    }
+    return {preroll.frames.size() < settings.keptFramesAtMost ? FreshPicture::Use::Keep : FreshPicture::Use::Render,
+        frame};
 }
 
 bool Transport::stepPreroll()
@@ -225,11 +279,15 @@ bool Transport::stepPreroll()
         // leaves for the next; nothing of it is shown.
         const PrerollFrame& frame = frames[nextFrame];
         music.seek(frame.at);
-        picture.renderUnseen(frame.dt);
+        picture.renderUnseen(frame.dt, freshFor(nextFrame));
         ++nextFrame;
     }
     music.seek(target);
-    picture.renderShown(preroll.shownDt);
+    picture.renderShown(preroll.shownDt, freshFor(frames.size()));
+    if (!replay && !prerollSpoilt && frames.size() < settings.keptFramesAtMost) {
+        kept = preroll;
+        keptTarget = target;
+    }
     pictureStale = false;
     current = resumeAfter ? State::Playing : State::Paused;
     if (resumeAfter) {
@@ -272,12 +330,12 @@ void Transport::playFrame(double dt, Step& step)
             // end: it stops on the show's last moment instead.
             music.seek((*end - endMargin) / settings.rowsPerSecond);
         }
-        picture.renderShown(std::min(dt, settings.longestStep));
+        picture.renderShown(std::min(dt, settings.longestStep), {});
         pictureStale = false;
         step.rendered = true;
         return;
     }
-    picture.renderShown(std::min(dt, settings.longestStep));
+    picture.renderShown(std::min(dt, settings.longestStep), {});
     pictureStale = false;
     settleAt.reset();
     if (playedLast && dt < settings.longestStep) {
@@ -303,11 +361,11 @@ Transport::Step Transport::advance(double dt)
             step.rendered = true;
         }
     } else if (settleAt && now() >= *settleAt) {
-        seekSeconds(music.seconds());
+        seekSeconds(restingAt());
         step.rendered = !stepPreroll();
         step.busy = !step.rendered;
     } else if (pictureStale) {
-        picture.renderShown(0.0);
+        picture.renderShown(0.0, {});
         pictureStale = false;
         step.rendered = true;
     }

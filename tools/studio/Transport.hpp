@@ -28,34 +28,65 @@ public:
     virtual void resume() = 0;
 };
 
+// How a frame gets the picture it brings into the feedback state (the
+// passes before the blend with the previous state): rendered, rendered and
+// kept under a slot, or taken as kept there, so that only the passes that
+// blend it into the state run. A pre-roll keeps one a frame; an edit of the
+// blend's tracks at the same position replays them.
+struct FreshPicture {
+    enum class Use { Render, Keep, Replay };
+    Use use = Use::Render;
+    std::size_t slot = 0;
+};
+
 // What the transport needs of the scene and the studio's picture.
 class TransportPicture {
 public:
     virtual ~TransportPicture() = default;
-    // The scene's clock where playing from the start would have it.
+    // The scene's clock where playing from the start would have it, and its
+    // feedback state cleared, as a show starts: a pre-roll begins here.
     virtual void placeClock(double seconds) = 0;
     // A frame of the show up to the state it leaves for the next: not shown.
-    virtual void renderUnseen(double dt) = 0;
+    virtual void renderUnseen(double dt, FreshPicture fresh) = 0;
     // A frame of the show into the picture the studio shows.
-    virtual void renderShown(double dt) = 0;
+    virtual void renderShown(double dt, FreshPicture fresh) = 0;
     // A frame rendered cold (no pre-roll: the trails are those of wherever
     // the scene was) for a scrub, shown apart from the settled picture.
     virtual void renderSketch(double dt) = 0;
 };
 
+// What a change of keys touches, by the passes that read the tracks changed.
+enum class KeysTouch {
+    // Only the pass into the window: what a frame leaves for the next stays.
+    Shown,
+    // Only the passes that blend a frame's picture into the feedback state:
+    // the pictures the frames bring stay, so a pre-roll kept at the same
+    // position is replayed through those passes alone.
+    StateBlend,
+    // Anything a frame brings or leaves.
+    Everything,
+};
+
 struct TransportSettings {
     double rowsPerSecond = 24.0;
     // How far before a new position the pre-roll starts, and its far pace.
-    double prerollSeconds = 1.0;
+    double prerollSeconds = 0.7;
     double prerollFps = 5.0;
+    // The blend's hold of the feedback state at a music position (see
+    // prerollReach): where it lets go quickly, the pre-roll reaches back
+    // less far. Without it, always prerollSeconds.
+    std::function<double(double seconds)> blendHold;
     // How long a pre-roll may hold one UI frame before the UI shows again: a
     // default pre-roll takes two or three UI frames, each showing the UI
     // within about a sixth of a second.
     double budgetSeconds = 0.15;
     // Paused edits that change the feedback state are rendered again with
     // their pre-roll once they rest this long (a drag of a key rests between
-    // moves for less).
+    // moves for less); an edit whose pre-roll is a replay of the kept
+    // pictures settles at once.
     double settleSeconds = 0.1;
+    // The most pre-roll frames whose pictures are kept for a replay.
+    std::size_t keptFramesAtMost = 64;
     // The longest step one played frame takes: a stall (a debugger, a slow
     // frame) is not one huge step of the scene.
     double longestStep = 0.25;
@@ -119,8 +150,10 @@ public:
     // Paused, an edit that changes what a frame leaves for the next (the
     // feedback state) is rendered once more with its pre-roll when the
     // edits rest; one that changes only the shown pass needs no pre-roll:
-    // the state the last one left is still the one playing would leave.
-    void keysChanged(bool changesState = true);
+    // the state the last one left is still the one playing would leave. An
+    // edit of the blend's tracks where the last pre-roll's pictures are kept
+    // goes straight to that pre-roll, replayed: nothing in between is shown.
+    void keysChanged(KeysTouch touch = KeysTouch::Everything);
     // Something the picture is made of changed (a shader, a rebuilt scene).
     void pictureChanged();
 
@@ -152,13 +185,21 @@ public:
     double row();
 
     double lastSeekMs() const { return seekMs; }
+    // How long the pre-roll under way has run (0 when none is).
+    double prerollElapsed() { return current == State::Prerolling ? now() - prerollStarted : 0.0; }
     std::size_t prerollFrames() const { return preroll.frames.size(); }
     // Seconds between the frames played here, smoothed: the pace of playing
     // (0 until it has played).
     double playingGap() const { return gap; }
+    // The pre-roll under way (or the last) replays kept pictures.
+    bool replaying() const { return replay; }
 
 private:
     bool stepPreroll();
+    double restingAt();
+    bool keptAt(double seconds) const;
+    FreshPicture freshFor(std::size_t frame) const;
+    void dropKept();
     void startPreroll(double target, bool withPreroll, bool resumeAfter);
     void playFrame(double dt, Step& step);
 
@@ -185,6 +226,13 @@ private:
     double seekMs = 0.0;
     double gap = 0.0;
     bool playedLast = false;
+    // The pre-roll whose frames' pictures are kept, if they still hold: one
+    // done whole since which nothing but the blend's tracks changed.
+    std::optional<PrerollPlan> kept;
+    double keptTarget = 0.0;
+    bool replay = false;
+    // Something the pictures are made of changed during the pre-roll.
+    bool prerollSpoilt = false;
 };
 
 } // namespace Studio

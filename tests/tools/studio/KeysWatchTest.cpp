@@ -1,5 +1,5 @@
-// What the studio learns when the keys change: which tracks, whether the
-// feedback state is touched, and where the show now ends.
+// What the studio learns when the keys change: which tracks, which passes
+// they touch, and where the show now ends.
 #include "KeysWatch.hpp"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ TrackText textOf(const std::vector<TrackKey>& keys)
 
 TrackEditor editorOf(const std::vector<TrackKey>& end)
 {
-    return TrackEditor({{"camx", {}}, {"brightness", {}}, {"e", textOf(end)}});
+    return TrackEditor({{"camx", {}}, {"brightness", {}}, {"e", textOf(end)}, {"wmax", {}}});
 }
 
 TEST(KeysWatch, TellsWhichTracksChangedOnceEach)
@@ -51,22 +51,26 @@ TEST(KeysWatch, TellsWhichTracksChangedOnceEach)
     EXPECT_EQ(watch.changed(), (std::vector<std::size_t> {2}));
 }
 
-TEST(KeysWatch, OnlyWindowPassAndEndTracksLeaveTheStateAlone)
+TEST(KeysWatch, AChangeTouchesTheWidestPassAmongItsTracks)
 {
+    using Studio::KeysTouch;
     const TrackEditor editor = editorOf({});
     struct Case {
         std::vector<std::size_t> tracks;
-        bool changes;
+        KeysTouch touch;
     };
     const std::vector<Case> cases = {
-        {{}, false},
-        {{1}, false},   // brightness: the window pass only
-        {{2}, false},   // e: the scene never reads it
-        {{0}, true},    // camx: the particles
-        {{1, 0}, true}, // any state track among them
+        {{}, KeysTouch::Shown},
+        {{1}, KeysTouch::Shown},                // brightness: the window pass only
+        {{2}, KeysTouch::Shown},                // e: the scene never reads it
+        {{3}, KeysTouch::StateBlend},           // wmax: the blend with the state
+        {{1, 3, 2}, KeysTouch::StateBlend},     // with shown-only ones
+        {{0}, KeysTouch::Everything},           // camx: the particles
+        {{3, 0}, KeysTouch::Everything},        // any such track among them
+        {{1, 0}, KeysTouch::Everything},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Studio::changesFeedbackState(editor, c.tracks), c.changes) << c.tracks.size() << " tracks";
+        EXPECT_EQ(Studio::keysTouch(editor, c.tracks), c.touch) << c.tracks.size() << " tracks";
     }
 }
 

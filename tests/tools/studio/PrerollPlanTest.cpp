@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,4 +73,31 @@ TEST(PrerollPlan, TheNearGapFollowsThePaceOfPlaying)
     }
     EXPECT_NEAR(plan.frames.front().dt, g, 1e-9);
     EXPECT_NEAR(plan.shownDt, g, 1e-9);
+}
+
+// The pre-roll reaches back only as far as the trails last: the short reach
+// where the blend lets go of the state, the whole one where it holds it.
+TEST(PrerollPlan, ReachesBackAsFarAsTheBlendHoldsTheState)
+{
+    struct Case {
+        const char* what;
+        std::function<double(double)> hold; // by music seconds; the target is 60
+        double atMost;
+        double reach;
+    };
+    const auto from = [](double start, double high) {
+        return [start, high](double at) { return at >= start ? high : 0.1; };
+    };
+    const std::vector<Case> cases = {
+        {"a low hold", [](double) { return 0.3; }, 0.7, Studio::prerollShortReach},
+        {"a hold of 0.85 for the last 0.25 s only", from(59.75, 0.85), 0.7, Studio::prerollShortReach},
+        {"a hold of 0.9 for the last half second", from(59.5, 0.9), 0.7, 0.7},
+        {"held throughout, past the cap", [](double) { return 1.5; }, 0.7, 0.7},
+        {"a negative hold holds nothing", [](double) { return -1.0; }, 0.7, Studio::prerollShortReach},
+        {"asked for less than the short reach", [](double) { return 0.9; }, 0.3, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(Studio::prerollReach(c.hold, 60.0, c.atMost), c.reach);
+    }
 }

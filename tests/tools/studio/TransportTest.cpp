@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ enum class Into { Unseen, Shown, Sketch };
 
 struct Rendered {
     Into into = Into::Unseen;
+    Studio::FreshPicture fresh;
     bool shown = false; // into the settled picture
     double at = 0.0;    // the music's position as the frame began
     double dt = 0.0;
@@ -51,7 +53,7 @@ struct FakePicture : Studio::TransportPicture {
     {
     }
     void placeClock(double seconds) override { placed.push_back(seconds); }
-    void render(Into into, double dt)
+    void render(Into into, double dt, Studio::FreshPicture fresh = {})
     {
         const double at = music.at;
         // The music plays on while a frame is rendered.
@@ -59,10 +61,10 @@ struct FakePicture : Studio::TransportPicture {
         if (!music.paused) {
             music.at += frameCost;
         }
-        frames.push_back({into, into == Into::Shown, at, dt, music.at});
+        frames.push_back({into, fresh, into == Into::Shown, at, dt, music.at});
     }
-    void renderUnseen(double dt) override { render(Into::Unseen, dt); }
-    void renderShown(double dt) override { render(Into::Shown, dt); }
+    void renderUnseen(double dt, Studio::FreshPicture fresh) override { render(Into::Unseen, dt, fresh); }
+    void renderShown(double dt, Studio::FreshPicture fresh) override { render(Into::Shown, dt, fresh); }
     void renderSketch(double dt) override { render(Into::Sketch, dt); }
 };
 
@@ -171,7 +173,7 @@ TEST_F(TransportTest, PausedEditsShowAtOnceAndSettleWithAPrerollOnceTheyRest)
 
     // An edit of what only the shown pass reads: the frame shown at once is
     // the settled one, the state before it being what it was.
-    transport.keysChanged(false);
+    transport.keysChanged(Studio::KeysTouch::Shown);
     transport.advance(0.0);
     ASSERT_EQ(picture.frames.size(), 1u);
     EXPECT_TRUE(transport.settled());
@@ -206,6 +208,128 @@ TEST_F(TransportTest, PausedEditsShowAtOnceAndSettleWithAPrerollOnceTheyRest)
     transport.advance(0.0);
     transport.advance(0.0);
     EXPECT_EQ(picture.frames.size(), before);
+}
+
+// A paused edit of the tracks only the state's blend reads settles at once
+// with the last pre-roll replayed from its kept pictures (same moments, same
+// steps), unless something those pictures are made of changed since.
+TEST_F(TransportTest, AnEditOfTheBlendsTracksReplaysTheKeptPrerollAtOnce)
+{
+    using Studio::FreshPicture;
+    using Studio::KeysTouch;
+    using Use = FreshPicture::Use;
+    transport.togglePlay();
+    transport.seekRow(240.0);
+    finishPreroll();
+    ASSERT_TRUE(transport.settled());
+    const std::vector<Rendered> kept = picture.frames;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].fresh.use, Use::Keep) << "frame " << i;
+        EXPECT_EQ(kept[i].fresh.slot, i);
+    }
+
+    struct Case {
+        const char* before; // what happened since the last pre-roll
+        std::function<void()> happen;
+        bool replays;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, true},
+        {"an edit of the blend's tracks, settled", [] {}, true},
+        {"a shader saved", [this] { transport.pictureChanged(); }, false},
+        {"an edit of another track, not settled", [this] { transport.keysChanged(KeysTouch::Everything); }, false},
+        {"an edit of another track, settled (its pre-roll keeps anew)",
+            [this] {
+                transport.keysChanged(KeysTouch::Everything);
+                clock += 1.0;
+                transport.advance(0.0);
+                finishPreroll();
+            },
+            true},
+        {"a seek elsewhere and back (its pre-roll keeps anew)",
+            [this] {
+                transport.seekRow(480.0);
+                finishPreroll();
+                transport.seekRow(240.0);
+                finishPreroll();
+            },
+            true},
+        {"played on a little",
+            [this] {
+                transport.togglePlay();
+                play(3, 1.0 / 30.0);
+                transport.togglePlay();
+            },
+            false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        c.happen();
+        picture.frames.clear();
+        transport.keysChanged(KeysTouch::StateBlend);
+        transport.advance(0.0);
+        finishPreroll();
+        if (c.replays) {
+            // Straight into the pre-roll: no cold frame first.
+            ASSERT_EQ(picture.frames.size(), kept.size());
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                EXPECT_EQ(picture.frames[i].fresh.use, Use::Replay) << "frame " << i;
+                EXPECT_EQ(picture.frames[i].fresh.slot, i);
+                EXPECT_DOUBLE_EQ(picture.frames[i].at, kept[i].at);
+                EXPECT_DOUBLE_EQ(picture.frames[i].dt, kept[i].dt);
+            }
+        } else {
+            // A cold frame at once, then the whole pre-roll once edits rest,
+            // keeping its pictures.
+            ASSERT_EQ(picture.frames.size(), 1u);
+            EXPECT_EQ(picture.frames[0].fresh.use, Use::Render);
+            clock += 1.0;
+            transport.advance(0.0);
+            finishPreroll();
+            ASSERT_GT(picture.frames.size(), kept.size() / 2);
+            EXPECT_EQ(picture.frames.back().fresh.use, Use::Keep);
+        }
+        EXPECT_TRUE(transport.settled());
+        EXPECT_DOUBLE_EQ(picture.frames.back().at, music.at);
+    }
+}
+
+// The pre-roll reaches back as far as the blend holds the state there; an
+// edit that lets it go sooner replays the longer pre-roll kept, which still
+// reaches what playing leaves.
+TEST_F(TransportTest, APrerollReachesAsFarAsTheBlendHoldsTheState)
+{
+    using Studio::FreshPicture;
+    double hold = 0.9;
+    TransportSettings s = settings();
+    s.prerollSeconds = 0.7;
+    s.blendHold = [&hold](double) { return hold; };
+    Transport held(music, picture, s, [this] { return clock; });
+    held.togglePlay();
+    held.seekSeconds(10.0);
+    while (held.prerolling()) {
+        held.advance(0.0);
+    }
+    const std::size_t far = picture.frames.size();
+    EXPECT_NEAR(picture.frames.front().at, 10.0 - 0.65, 1e-9);
+
+    hold = 0.3;
+    picture.frames.clear();
+    held.keysChanged(Studio::KeysTouch::StateBlend);
+    held.advance(0.0);
+    while (held.prerolling()) {
+        held.advance(0.0);
+    }
+    ASSERT_EQ(picture.frames.size(), far) << "the kept pre-roll, replayed whole";
+    EXPECT_EQ(picture.frames.front().fresh.use, FreshPicture::Use::Replay);
+
+    picture.frames.clear();
+    held.seekSeconds(20.0);
+    while (held.prerolling()) {
+        held.advance(0.0);
+    }
+    EXPECT_LT(picture.frames.size(), far);
+    EXPECT_NEAR(picture.frames.front().at, 20.0 - 0.45, 1e-9) << "the short reach";
 }
 
 // A click far away on the ruler, or a drag let go there: until the new
