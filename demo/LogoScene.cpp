@@ -156,6 +156,17 @@ const char* fragmentOf(const char* pass)
     throw Tarnvel::Texception(std::string("The scene has no pass ") + pass);
 }
 
+// The track that sets a pass's uniform, from the scene's table of uses.
+Tarnvel::SyncTrack trackFeeding(const char* pass, const char* uniform)
+{
+    for (const LogoScene::TrackUse& use : LogoScene::trackUses()) {
+        if (std::strcmp(use.pass, pass) == 0 && std::strcmp(use.target, uniform) == 0) {
+            return Tarnvel::SyncTrack(use.track);
+        }
+    }
+    throw Tarnvel::Texception(std::string("No track feeds ") + pass + "." + uniform);
+}
+
 } // namespace
 
 const std::vector<LogoScene::TrackGroup>& LogoScene::trackGroups()
@@ -178,8 +189,27 @@ const std::array<const char*, 6>& LogoScene::cameraPoseTracks()
 
 const std::vector<const char*>& LogoScene::windowPassTracks()
 {
-    static const std::vector<const char*> tracks = {"VARIT", "fftCoef", "fftScale", "fftMin", "brightness", "GA",
-        "distN", "distR", "distSeed", "vhsConst"};
+    // From the table of uses: the tracks whose every use is in the pass
+    // into the window.
+    static const std::vector<const char*> tracks = [] {
+        std::vector<const char*> found;
+        for (const TrackGroup& group : trackGroups()) {
+            for (const char* track : group.tracks) {
+                bool used = false;
+                bool elsewhere = false;
+                for (const TrackUse& use : trackUses()) {
+                    if (std::strcmp(use.track, track) == 0) {
+                        used = true;
+                        elsewhere = elsewhere || std::strcmp(use.pass, "postproc") != 0;
+                    }
+                }
+                if (used && !elsewhere) {
+                    found.push_back(track);
+                }
+            }
+        }
+        return found;
+    }();
     return tracks;
 }
 
@@ -201,6 +231,48 @@ const std::vector<LogoScene::ShaderFiles>& LogoScene::shaderFiles()
         {"postproc", "shaders/postproc.fs", ScreenPass::vertexShader},
     };
     return files;
+}
+
+const std::vector<LogoScene::TrackUse>& LogoScene::trackUses()
+{
+    static const std::vector<TrackUse> uses = {
+        {"camx", "camera", "eye x"},
+        {"camy", "camera", "eye y"},
+        {"camz", "camera", "eye z"},
+        {"fov", "camera", "field of view", "degrees"},
+        {"xrot", "camera", "turn about x", "degrees"},
+        {"yrot", "camera", "turn about y", "degrees"},
+        {"zrot", "camera", "turn about z", "degrees"},
+        {"noisex", "camera", "wobble about x", "degrees of noise"},
+        {"noisey", "camera", "wobble about y", "degrees of noise"},
+        {"noisez", "camera", "wobble about z", "degrees of noise"},
+        {"bgParticleScale", "particles", "colormask", "of the background cloud"},
+        {"showUkko", "particles", "colormask", "of the figure, drawn while above 0"},
+        {"feye", "particles", "fisheye"},
+        {"sigma", "bleh", "sigma", "divided by the picture's width"},
+        {"addconst", "bleh", "addconst"},
+        {"logoConst", "dirblur", "logoConst"},
+        {"titleConst", "dirblur", "titleConst"},
+        {"credConst", "dirblur", "credConst"},
+        {"logoSpecialFade", "dirblur", "logoSpecialFade"},
+        {"textOffx", "dirblur", "textOffx"},
+        {"textOffy", "dirblur", "textOffy"},
+        {"wmax", "blender", "wmax"},
+        {"rotc", "dynamics", "rotHiha"},
+        {"scalc", "dynamics", "scalHiha"},
+        {"VARIT", "postproc", "foobar", "1 above 0.5, else 0"},
+        {"fftCoef", "postproc", "fftCoef"},
+        {"fftCoef", "postproc", "fftChannel", "the spectrum's bin at this index"},
+        {"fftScale", "postproc", "fftScale"},
+        {"fftMin", "postproc", "fftMin"},
+        {"brightness", "postproc", "brightness"},
+        {"GA", "postproc", "silenzer"},
+        {"distN", "postproc", "distN"},
+        {"distR", "postproc", "distR"},
+        {"distSeed", "postproc", "distSeed"},
+        {"vhsConst", "postproc", "vhsConst"},
+    };
+    return uses;
 }
 
 LogoScene::LogoScene(const Tarnvel::DataRoot& dataRoot, LoadFaults loadFaults)
@@ -227,29 +299,8 @@ LogoScene::LogoScene(const Tarnvel::DataRoot& dataRoot, LoadFaults loadFaults)
     , noisey("noisey")
     , noisez("noisez")
     , bgParticleScale("bgParticleScale")
-    , sigma("sigma")
-    , addconst("addconst")
-    , fftCoef("fftCoef")
-    , fftScale("fftScale")
-    , fftMin("fftMin")
     , showUkko("showUkko")
-    , brightness("brightness")
-    , distR("distR")
-    , distSeed("distSeed")
-    , distN("distN")
-    , vhsConst("vhsConst")
     , feye("feye")
-    , logoConst("logoConst")
-    , logoSpecialFade("logoSpecialFade")
-    , titleConst("titleConst")
-    , credConst("credConst")
-    , textOffx("textOffx")
-    , textOffy("textOffy")
-    , wmax("wmax")
-    , GA("GA")
-    , rotc("rotc")
-    , scalc("scalc")
-    , VARIT("VARIT")
     , particleFbo(windowSizedFbo())
     , blurFbo(windowSizedFbo())
     , dirBlurFbo(windowSizedFbo())
@@ -457,7 +508,10 @@ std::vector<LogoScene::Pass> LogoScene::buildPasses()
 {
     // Sources of the uniforms: the tracks, the scene clock, the spectrum and
     // the window's size, read anew every frame.
-    auto track = [](Tarnvel::SyncTrack& t) { return std::function<float()>([&t] { return asFloat(t.value()); }); };
+    auto fed = [](const char* pass, const char* uniform) {
+        const Tarnvel::SyncTrack track = trackFeeding(pass, uniform);
+        return std::function<float()>([track] { return asFloat(track.value()); });
+    };
     auto constant = [](float x) { return std::function<float()>([x] { return x; }); };
     auto unit = [](int u) { return std::function<int()>([u] { return u; }); };
     auto sceneTime = std::function<float()>([this] { return time; });
@@ -472,10 +526,10 @@ std::vector<LogoScene::Pass> LogoScene::buildPasses()
                      [this] { drawParticles(); }});
     table.push_back({"bleh", Frame::Blur, &blehPass.program(), Blend::Off,
                      Steps{Input{Frame::Particles, 1, "tex", true},
-                           Uniform{"sigma", std::function<float()>([this] {
+                           Uniform{"sigma", std::function<float()>([sigma = trackFeeding("bleh", "sigma")] {
                                return asFloat(sigma.value() / static_cast<double>(windowWidth()));
                            })},
-                           Uniform{"addconst", track(addconst)},
+                           Uniform{"addconst", fed("bleh", "addconst")},
                            Uniform{"iGlobalTime", sceneTime}},
                      [this] { blehPass.draw(); }});
     // Directional blur with the splash, logo, title and credit images.
@@ -493,12 +547,12 @@ std::vector<LogoScene::Pass> LogoScene::buildPasses()
                            Uniform{"wa", constant(0.25f)},
                            Uniform{"wb", constant(1.25f)},
                            Uniform{"wc", constant(0.5f)},
-                           Uniform{"logoConst", track(logoConst)},
-                           Uniform{"titleConst", track(titleConst)},
-                           Uniform{"credConst", track(credConst)},
-                           Uniform{"logoSpecialFade", track(logoSpecialFade)},
-                           Uniform{"textOffx", track(textOffx)},
-                           Uniform{"textOffy", track(textOffy)},
+                           Uniform{"logoConst", fed("dirblur", "logoConst")},
+                           Uniform{"titleConst", fed("dirblur", "titleConst")},
+                           Uniform{"credConst", fed("dirblur", "credConst")},
+                           Uniform{"logoSpecialFade", fed("dirblur", "logoSpecialFade")},
+                           Uniform{"textOffx", fed("dirblur", "textOffx")},
+                           Uniform{"textOffy", fed("dirblur", "textOffy")},
                            Input{&logoTexture, 21, "zoLogo"},
                            Input{&titleTexture, 22, "zoTitle"},
                            Input{&credTexture, 23, "zoCred"}},
@@ -509,7 +563,7 @@ std::vector<LogoScene::Pass> LogoScene::buildPasses()
                            Input{Frame::PreviousState, 2, nullptr},
                            Uniform{"iChannel0", unit(1)},
                            Uniform{"iChannel1", unit(2)},
-                           Uniform{"wmax", track(wmax)},
+                           Uniform{"wmax", fed("blender", "wmax")},
                            Uniform{"iGlobalTime", sceneTime}},
                      [this] { blenderPass.draw(); }});
     // Feedback into this frame's state.
@@ -518,26 +572,28 @@ std::vector<LogoScene::Pass> LogoScene::buildPasses()
                            Input{Frame::PreviousState, 2, "iChannel1"},
                            Uniform{"iGlobalTime", sceneTime},
                            Uniform{"iResolution", resolution},
-                           Uniform{"rotHiha", track(rotc)},
-                           Uniform{"scalHiha", track(scalc)}},
+                           Uniform{"rotHiha", fed("dynamics", "rotHiha")},
+                           Uniform{"scalHiha", fed("dynamics", "scalHiha")}},
                      [this] { dynamicsPass.draw(); }});
     // Post-processing into the window.
     table.push_back({"postproc", Frame::Window, &postProcPass.program(), Blend::Off,
                      Steps{Input{Frame::Blend, 1, "inputtex"},
                            Input{Frame::CurrentState, 2, "statetex"},
-                           Uniform{"foobar", std::function<int()>([this] { return VARIT.value() > 0.5 ? 1 : 0; })},
-                           Uniform{"fftChannel", std::function<float()>([this] {
-                               return spectrum[spectrumBin(fftCoef.value())];
+                           Uniform{"foobar", std::function<int()>([varit = trackFeeding("postproc", "foobar")] {
+                               return varit.value() > 0.5 ? 1 : 0;
                            })},
-                           Uniform{"fftCoef", track(fftCoef)},
-                           Uniform{"fftScale", track(fftScale)},
-                           Uniform{"fftMin", track(fftMin)},
-                           Uniform{"brightness", track(brightness)},
-                           Uniform{"silenzer", track(GA)},
-                           Uniform{"distN", track(distN)},
-                           Uniform{"distR", track(distR)},
-                           Uniform{"distSeed", track(distSeed)},
-                           Uniform{"vhsConst", track(vhsConst)},
+                           Uniform{"fftChannel", std::function<float()>([this, bin = trackFeeding("postproc", "fftChannel")] {
+                               return spectrum[spectrumBin(bin.value())];
+                           })},
+                           Uniform{"fftCoef", fed("postproc", "fftCoef")},
+                           Uniform{"fftScale", fed("postproc", "fftScale")},
+                           Uniform{"fftMin", fed("postproc", "fftMin")},
+                           Uniform{"brightness", fed("postproc", "brightness")},
+                           Uniform{"silenzer", fed("postproc", "silenzer")},
+                           Uniform{"distN", fed("postproc", "distN")},
+                           Uniform{"distR", fed("postproc", "distR")},
+                           Uniform{"distSeed", fed("postproc", "distSeed")},
+                           Uniform{"vhsConst", fed("postproc", "vhsConst")},
                            Uniform{"iResolution", resolution},
                            Uniform{"iGlobalTime", sceneTime}},
                      [this] { postProcPass.draw(); }});

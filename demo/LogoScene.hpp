@@ -151,6 +151,18 @@ public:
         const char* vertex;
     };
     static const std::vector<ShaderFiles>& shaderFiles();
+    // Where each track goes: the uniform of a pass it sets, or the value of
+    // the camera it moves ("camera" for pass). A track may feed several
+    // places; the uniforms the passes set from tracks are looked up here, so
+    // a use missing from this table stops the scene being built.
+    struct TrackUse {
+        const char* track;
+        const char* pass;
+        const char* target;
+        // How the value is changed on its way, when it is not passed as it is.
+        const char* how = "";
+    };
+    static const std::vector<TrackUse>& trackUses();
 
     // The frame's passes in the order render() runs them.
     const std::vector<Pass>& passes() const { return passTable; }
@@ -212,6 +224,8 @@ private:
     ParticleContainer joohParticles;
     ParticleContainer miesParticles;
 
+    // The tracks update() and the particles read; the passes' tracks are
+    // looked up in trackUses() as the pass table is built.
     Tarnvel::SyncTrack camx;
     Tarnvel::SyncTrack camy;
     Tarnvel::SyncTrack camz;
@@ -223,29 +237,8 @@ private:
     Tarnvel::SyncTrack noisey;
     Tarnvel::SyncTrack noisez;
     Tarnvel::SyncTrack bgParticleScale;
-    Tarnvel::SyncTrack sigma;
-    Tarnvel::SyncTrack addconst;
-    Tarnvel::SyncTrack fftCoef;
-    Tarnvel::SyncTrack fftScale;
-    Tarnvel::SyncTrack fftMin;
     Tarnvel::SyncTrack showUkko;
-    Tarnvel::SyncTrack brightness;
-    Tarnvel::SyncTrack distR;
-    Tarnvel::SyncTrack distSeed;
-    Tarnvel::SyncTrack distN;
-    Tarnvel::SyncTrack vhsConst;
     Tarnvel::SyncTrack feye;
-    Tarnvel::SyncTrack logoConst;
-    Tarnvel::SyncTrack logoSpecialFade;
-    Tarnvel::SyncTrack titleConst;
-    Tarnvel::SyncTrack credConst;
-    Tarnvel::SyncTrack textOffx;
-    Tarnvel::SyncTrack textOffy;
-    Tarnvel::SyncTrack wmax;
-    Tarnvel::SyncTrack GA;
-    Tarnvel::SyncTrack rotc;
-    Tarnvel::SyncTrack scalc;
-    Tarnvel::SyncTrack VARIT;
 
     Tarnvel::Fbo& particleFbo;
     Tarnvel::Fbo& blurFbo;

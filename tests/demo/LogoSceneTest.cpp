@@ -13,10 +13,12 @@
 #include "sync/SyncTrackRecord.hpp"
 #include "sync/SyncKey.hpp"
 #include "sync/SyncTrackFile.hpp"
+#include "sync/TrackEditor.hpp"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -234,6 +236,72 @@ TEST_F(LogoSceneTest, ItsTablesNameEveryTrackItReadsAndEveryShaderItBuilds)
     EXPECT_EQ(named, built);
     for (const Demo::LogoScene::Pass& pass : scene->passes()) {
         EXPECT_TRUE(passes.count(pass.name)) << pass.name << " has no shader files listed";
+    }
+}
+
+// The table of where each track goes is what the studio shows beside every
+// lane: each use must be true. Every track of the groups has a use, and
+// setting a track to two values moves the uniform (or the camera) the table
+// names, in the program of the pass it names.
+TEST_F(LogoSceneTest, EveryTrackMovesWhatItsUseNames)
+{
+    std::set<std::string> grouped;
+    for (const auto& group : Demo::LogoScene::trackGroups()) {
+        grouped.insert(group.tracks.begin(), group.tracks.end());
+    }
+    std::set<std::string> used;
+    for (const auto& use : Demo::LogoScene::trackUses()) {
+        used.insert(use.track);
+    }
+    EXPECT_EQ(used, grouped);
+
+    // What the use names, read back after a frame.
+    auto observe = [](const Demo::LogoScene::TrackUse& use) {
+        std::vector<float> seen(32, 0.0f);
+        const std::string pass = use.pass;
+        if (pass == "camera") {
+            Tarnvel::ShaderProgram& jooh = scene->jooh().shader();
+            glGetUniformfv(jooh.id(), jooh.uniformLocation("V"), seen.data());
+            glGetUniformfv(jooh.id(), jooh.uniformLocation("P"), seen.data() + 16);
+        } else if (pass == "particles") {
+            // The background's colour mask is set over before the frame
+            // ends: it is seen as it is set, as the first of the frame.
+            if (std::string(use.track) == "bgParticleScale") {
+                EXPECT_FALSE(uniform4fCalls.empty());
+                if (!uniform4fCalls.empty()) {
+                    std::copy(uniform4fCalls[0].values.begin(), uniform4fCalls[0].values.end(), seen.begin());
+                }
+            } else {
+                Tarnvel::ShaderProgram& program =
+                    std::string(use.target) == "fisheye" ? scene->jooh().shader() : scene->mies().shader();
+                glGetUniformfv(program.id(), program.uniformLocation(use.target), seen.data());
+            }
+        } else {
+            Tarnvel::ShaderProgram& program = passProgram(use.pass);
+            glGetUniformfv(program.id(), program.uniformLocation(use.target), seen.data());
+        }
+        return seen;
+    };
+    TestSupport::ScopedGlEntry<__glewUniform4f> recorder(&recordUniform4f);
+    realUniform4f = recorder.original();
+    for (const auto& use : Demo::LogoScene::trackUses()) {
+        SCOPED_TRACE(std::string(use.track) + " -> " + use.pass + "." + use.target);
+        Tarnvel::SyncTrackRecord& record = *Tarnvel::SyncDevice::instance().getTrack(use.track);
+        std::vector<Tarnvel::TrackKey> kept;
+        for (int32_t i = 0; i < record.keyCount; ++i) {
+            kept.push_back({record.keys[i].row, record.keys[i].value, record.keys[i].type, ""});
+        }
+        std::vector<std::vector<float>> seen;
+        // 0 and 40: apart on every scale the uses apply (a threshold of 0.5,
+        // a spectrum bin, degrees).
+        for (float value : {0.0f, 40.0f}) {
+            Tarnvel::setTrackRecordKeys(record, {{0, value, Tarnvel::SyncKeyType::Hold, ""}});
+            uniform4fCalls.clear();
+            frameAt(1);
+            seen.push_back(observe(use));
+        }
+        Tarnvel::setTrackRecordKeys(record, kept);
+        EXPECT_NE(seen[0], seen[1]);
     }
 }
 

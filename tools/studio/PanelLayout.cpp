@@ -12,6 +12,9 @@ namespace {
 constexpr float timelineShare = 0.55f;
 constexpr float inspectorShare = 0.28f;
 constexpr float defaultInspectorMax = 420.0f;
+// The grid beside the timeline: room for a handful of columns, the
+// timeline keeping the larger part.
+constexpr float gridShare = 0.4f;
 
 float clampSize(float size, float low, float high)
 {
@@ -32,6 +35,12 @@ float PanelLayout::inspectorWidth(float width) const
     return clampSize(wanted, minInspectorWidth, width - borderWidth - minPictureWidth);
 }
 
+float PanelLayout::gridWidth(float width) const
+{
+    const float wanted = chosenGridWidth.value_or(width * gridShare);
+    return clampSize(wanted, minGridWidth, width - borderWidth - minTimelineWidth);
+}
+
 Panels PanelLayout::layOut(float width, float height, bool uiShown) const
 {
     Panels panels;
@@ -48,6 +57,12 @@ Panels PanelLayout::layOut(float width, float height, bool uiShown) const
     panels.inspector = {width - inspector, statusHeight, inspector, middle};
     panels.inspectorBorder = {width - inspector - borderWidth, statusHeight, borderWidth, middle};
     panels.picture = {0.0f, statusHeight, std::max(0.0f, width - inspector - borderWidth), middle};
+    if (gridShown) {
+        const float grid = gridWidth(width);
+        panels.grid = {width - grid, height - timeline, grid, timeline};
+        panels.gridBorder = {width - grid - borderWidth, height - timeline, borderWidth, timeline};
+        panels.timeline.width = std::max(0.0f, width - grid - borderWidth);
+    }
     return panels;
 }
 
@@ -63,6 +78,9 @@ PanelLayout::Border PanelLayout::borderAt(float width, float height, float mouse
     if (panels.inspectorBorder.contains(mouseX, mouseY)) {
         return Border::Inspector;
     }
+    if (gridShown && panels.gridBorder.contains(mouseX, mouseY)) {
+        return Border::Grid;
+    }
     return Border::None;
 }
 
@@ -73,6 +91,7 @@ bool PanelLayout::dragBorders(float width, float height, float mouseX, float mou
         // Where on the border it was taken: the border does not jump to the mouse.
         grabOffset = holding == Border::Timeline ? (height - timelineHeight(height)) - mouseY
             : holding == Border::Inspector        ? (width - inspectorWidth(width)) - mouseX
+            : holding == Border::Grid             ? (width - gridWidth(width)) - mouseX
                                                   : 0.0f;
     }
     if (!down) {
@@ -82,6 +101,8 @@ bool PanelLayout::dragBorders(float width, float height, float mouseX, float mou
     if (holding == Border::Timeline) {
         chosenTimelineHeight = clampSize(height - (mouseY + grabOffset), minTimelineHeight,
             height - statusHeight - borderWidth - minPictureHeight);
+    } else if (holding == Border::Grid) {
+        chosenGridWidth = clampSize(width - (mouseX + grabOffset), minGridWidth, width - borderWidth - minTimelineWidth);
     } else if (holding == Border::Inspector) {
         chosenInspectorWidth = clampSize(width - (mouseX + grabOffset), minInspectorWidth,
             width - borderWidth - minPictureWidth);

@@ -1,6 +1,7 @@
-// Studio::PanelLayout: where the studio's panels go in its window, and the two
+// Studio::PanelLayout: where the studio's panels go in its window, and the
 // borders the author drags to size them: the one above the timeline (its
-// height) and the one left of the Key panel (its width). The sizes are kept
+// height), the one left of the Key panel (its width) and, while the row grid
+// is shown beside the timeline, the one between them (the grid's width). The sizes are kept
 // as the author leaves them and held within what leaves every panel usable
 // as the window changes. Pure geometry in window pixels (origin top left),
 // tested without a window; the studio keeps one for its run.
@@ -24,9 +25,12 @@ struct Panels {
     PanelRect picture;
     PanelRect inspector;
     PanelRect timeline;
+    // Right of the timeline, at its height; empty while the grid is hidden.
+    PanelRect grid;
     // The gaps between them that the mouse drags.
     PanelRect timelineBorder;
     PanelRect inspectorBorder;
+    PanelRect gridBorder;
 };
 
 class PanelLayout {
@@ -37,6 +41,11 @@ public:
     static constexpr float minInspectorWidth = 240.0f;
     static constexpr float minPictureWidth = 160.0f;
     static constexpr float minPictureHeight = 90.0f;
+    static constexpr float minGridWidth = 240.0f;
+    static constexpr float minTimelineWidth = 320.0f;
+
+    void setGridShown(bool shown) { gridShown = shown; }
+    bool showsGrid() const { return gridShown; }
 
     // The panels of a window this size: with the UI hidden, the picture has
     // all of it.
@@ -47,7 +56,7 @@ public:
     // border is held (the mouse is the layout's, not the panels').
     bool dragBorders(float width, float height, float mouseX, float mouseY, bool pressed, bool down);
     // Which border the mouse is over or holds, for the cursor's shape.
-    enum class Border { None, Timeline, Inspector };
+    enum class Border { None, Timeline, Inspector, Grid };
     Border borderAt(float width, float height, float mouseX, float mouseY) const;
     Border held() const { return holding; }
 
@@ -65,11 +74,14 @@ public:
 private:
     float timelineHeight(float height) const;
     float inspectorWidth(float width) const;
+    float gridWidth(float width) const;
 
     // As the author left them; none until they drag: then a share of the
     // window that shows many lanes and the Key panel's fields whole.
     std::optional<float> chosenTimelineHeight;
     std::optional<float> chosenInspectorWidth;
+    std::optional<float> chosenGridWidth;
+    bool gridShown = true;
     Border holding = Border::None;
     float grabOffset = 0.0f;
 };

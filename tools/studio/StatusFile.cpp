@@ -141,6 +141,17 @@ void StatusFile::write(const StudioStatus& status, const std::vector<Demo::LogoS
     for (const std::string& line : status.authoring) {
         out.text += line + "\n";
     }
+    if (status.grid) {
+        out.add("grid %d %s %d %s\n", status.grid->row, status.grid->track.c_str(), status.grid->focused ? 1 : 0,
+            status.grid->typed.empty() ? "-" : status.grid->typed.c_str());
+        out.add("grid_rows %d\n", status.grid->rows);
+        out.add("grid_view %d %d\n", status.grid->firstRow, status.grid->visibleRows);
+        out.add("grid_columns %d %d\n", status.grid->visibleColumns, status.grid->columns);
+        out.add("grid_panel %.1f %.1f %.1f %.1f\n", status.grid->panel[0], status.grid->panel[1], status.grid->panel[2],
+            status.grid->panel[3]);
+    }
+    // Last frame and longest: building the panels, GL drawing them.
+    out.add("ui_ms %.2f %.2f %.2f %.2f\n", status.uiMs, status.uiMsMax, status.uiDrawMs, status.uiDrawMsMax);
     const std::string temp = path + ".tmp";
     {
         std::ofstream file(temp, std::ios::trunc);

@@ -75,6 +75,30 @@ struct StudioStatus {
     // the markers, a line each ("speed 0.5 pitched", "marker 768 section
     // drop 1", ...).
     std::vector<std::string> authoring;
+    // The row grid while shown: its cursor, whether it has the keyboard,
+    // what is being typed into it.
+    struct Grid {
+        int row = 0;
+        std::string track;
+        bool focused = false;
+        std::string typed;
+        // Its view: the rows (all, the first shown, how many shown) and the
+        // columns (shown at once, all).
+        int rows = 0;
+        int firstRow = 0;
+        int visibleRows = 0;
+        int visibleColumns = 0;
+        int columns = 0;
+        // Where its panel is, in window pixels: x, y, width, height.
+        float panel[4] = {};
+    };
+    std::optional<Grid> grid;
+    // The UI's own time of the last drawn frame and the longest so far (ms):
+    // building its panels, and GL drawing them.
+    double uiMs = 0.0;
+    double uiMsMax = 0.0;
+    double uiDrawMs = 0.0;
+    double uiDrawMsMax = 0.0;
 };
 
 class StatusFile {

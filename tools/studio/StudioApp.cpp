@@ -162,6 +162,8 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     timeline = std::make_unique<TimelinePanel>(*editor);
     Tarnvel::MusicPlayer& player = session->music();
     timeline->setWaveform(player.envelope(4096), player.lengthSeconds() * Demo::Show::rowsPerSecond);
+    grid = std::make_unique<RowGrid>(*editor);
+    gridPanel = std::make_unique<GridPanel>(*editor, *grid);
 
     music = std::make_unique<PlayerMusic>(player);
     TransportSettings settings;
@@ -518,6 +520,9 @@ void StudioApp::handleKeys()
         const bool shift = (press.mods & GLFW_MOD_SHIFT) != 0;
         const double row = transport->row();
         const double jump = shift ? rowsPerBar : rowsPerBeat;
+        if (gridKey(press.key, press.mods)) {
+            continue;
+        }
         if (press.repeat && press.key != GLFW_KEY_LEFT && press.key != GLFW_KEY_RIGHT) {
             continue;
         }
@@ -589,6 +594,16 @@ void StudioApp::handleKeys()
             break;
         case GLFW_KEY_F1:
             uiShown = !uiShown;
+            break;
+        case GLFW_KEY_G:
+            if (ctrl) {
+                layout.setGridShown(!layout.showsGrid());
+                gridFocused = gridFocused && layout.showsGrid();
+            } else {
+                layout.setGridShown(true);
+                uiShown = true;
+                gridFocused = !gridFocused;
+            }
             break;
         case GLFW_KEY_TAB:
             if (!ctrl) {
@@ -710,7 +725,8 @@ void StudioApp::drawTimeline()
     drawAuthoring();
     ImGui::Separator();
     ImGui::TextWrapped("Space play/pause, Left/Right a beat (Shift: a bar), Home start, L loop %s, "
-                       "P preview size, Ctrl+S save, Ctrl+R render, F1/Tab hide the UI.",
+                       "P preview size, Ctrl+S save, Ctrl+R render, F1/Tab hide the UI, "
+                       "G the grid's keyboard, Ctrl+G show/hide the grid.",
         looping ? "on" : "off");
     for (const Note& shown : notes) {
         ImGui::PushStyleColor(ImGuiCol_Text, shown.error ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(0.7f, 0.85f, 0.7f, 1.0f));
@@ -718,6 +734,8 @@ void StudioApp::drawTimeline()
         ImGui::PopStyleColor();
     }
     ImGui::End();
+
+    drawGrid(panels);
 
     if (actions.seekRow) {
         if (actions.scrubbing) {
@@ -728,6 +746,91 @@ void StudioApp::drawTimeline()
     }
     if (transport->scrubbing() && !actions.scrubbing) {
         transport->endScrub();
+    }
+}
+
+bool StudioApp::takeGridKeys()
+{
+    if (!gridFocused || recovery.state() == Recovery::State::Offered || ImGui::GetIO().WantTextInput) {
+        return false;
+    }
+    bool took = false;
+    std::vector<KeyPress> left;
+    for (const KeyPress& press : keyPresses) {
+        // In order: once a press is not the grid's, the rest wait for the
+        // frame's own handling (G or a click may take the keyboard back).
+        if (left.empty() && gridKey(press.key, press.mods)) {
+            took = true;
+        } else {
+            left.push_back(press);
+        }
+    }
+    keyPresses.swap(left);
+    return took;
+}
+
+bool StudioApp::gridKey(int key, int mods)
+{
+    if (!gridFocused || !uiShown || !layout.showsGrid()) {
+        return false;
+    }
+    const std::optional<GridCommand> command = gridCommandForKey(key, mods);
+    if (!command) {
+        return false;
+    }
+    if (command->kind == GridCommand::Kind::Escape && !grid->typing() && !grid->hasBlock()) {
+        gridFocused = false;
+        return true;
+    }
+    const RowGrid::Outcome outcome = grid->apply(*command);
+    if (outcome.seekRow) {
+        transport->seekRow(*outcome.seekRow);
+    }
+    if (!outcome.error.empty()) {
+        note(outcome.error, true);
+    }
+    return true;
+}
+
+void StudioApp::drawGrid(const Panels& panels)
+{
+    if (!layout.showsGrid() || panels.grid.width <= 0.0f) {
+        return;
+    }
+    // The grid's columns are the timeline's lanes; its rows the tune's, and
+    // on to the last key.
+    double rows = session->music().lengthSeconds() * Demo::Show::rowsPerSecond;
+    for (std::size_t track = 0; track < editor->trackCount(); ++track) {
+        if (!editor->keys(track).empty()) {
+            rows = std::max(rows, editor->keys(track).back().row + 1.0);
+        }
+    }
+    grid->setRowCount(static_cast<int32_t>(std::min(std::ceil(rows), 2147483647.0)));
+    GridFrame frame;
+    frame.currentRow = transport->row();
+    frame.focused = gridFocused;
+    std::vector<std::size_t> columns;
+    for (const TimelinePanel::ShownTrack& shown : timeline->shownTracks()) {
+        columns.push_back(shown.track);
+        frame.columnGroups.push_back(TimelinePanel::groupName(shown.group));
+    }
+    grid->setColumns(std::move(columns));
+    grid->follow(frame.currentRow);
+
+    ImGui::SetNextWindowPos({panels.grid.x, panels.grid.y});
+    ImGui::SetNextWindowSize({panels.grid.width, panels.grid.height});
+    ImGui::Begin(gridFocused ? "Grid (keys: G or Escape to leave)###Grid" : "Grid (G for its keys)###Grid", nullptr,
+        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse
+            | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus
+            | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    const GridActions actions = gridPanel->draw(frame);
+    // A click in the grid gives it the keyboard, one elsewhere takes it back.
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && recovery.state() != Recovery::State::Offered) {
+        gridFocused = ImGui::IsWindowHovered();
+    }
+    ImGui::End();
+    if (actions.clicked && actions.clicked->seekRow) {
+        transport->seekRow(*actions.clicked->seekRow);
     }
 }
 
@@ -830,6 +933,7 @@ void StudioApp::drawUi()
     // A double click spans three frames (down, up, down): on a slow software
     // renderer that is longer than the usual half second.
     ImGui::GetIO().MouseDoubleClickTime = static_cast<float>(std::max(0.5, fps > 0.0 ? 3.5 / fps : 0.5));
+    const Clock::time_point began = Clock::now();
     ImGui::NewFrame();
     handleKeys();
     if (fly.active()) {
@@ -855,7 +959,23 @@ void StudioApp::drawUi()
     drawRecoveryOffer();
     drawSeekingState();
     ImGui::Render();
+    // The panels built (the keys handled, every panel laid out), then drawn
+    // by GL. For the --status file's figures, GL is waited for on both sides
+    // of the drawing, so that it holds the panels' pixels and not the show's
+    // passes still queued (writing the status waits for GL anyway).
+    const Clock::time_point built = Clock::now();
+    if (status.enabled()) {
+        glFinish();
+    }
+    const Clock::time_point drawing = Clock::now();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (status.enabled()) {
+        glFinish();
+    }
+    uiMs = std::chrono::duration<double, std::milli>(built - began).count();
+    uiMsMax = std::max(uiMsMax, uiMs);
+    uiDrawMs = std::chrono::duration<double, std::milli>(Clock::now() - drawing).count();
+    uiDrawMsMax = std::max(uiDrawMsMax, uiDrawMs);
 }
 
 void StudioApp::dragPanelBorders()
@@ -875,7 +995,8 @@ void StudioApp::dragPanelBorders()
     const Panels panels = layout.layOut(width, height, true);
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
     for (const auto& [rect, which] : {std::pair {panels.timelineBorder, PanelLayout::Border::Timeline},
-             std::pair {panels.inspectorBorder, PanelLayout::Border::Inspector}}) {
+             std::pair {panels.inspectorBorder, PanelLayout::Border::Inspector},
+             std::pair {panels.gridBorder, PanelLayout::Border::Grid}}) {
         const ImU32 colour = border == which ? IM_COL32(120, 140, 190, 255) : IM_COL32(45, 48, 58, 255);
         draw->AddRectFilled({rect.x, rect.y}, {rect.x + rect.width, rect.y + rect.height}, colour);
     }
@@ -925,6 +1046,18 @@ void StudioApp::writeStatus(long frame, bool idle)
         for (const auto& [track, rect] : timeline->drawnLanes()) {
             now.lanes.push_back({editor->trackName(track), rect.left, rect.top, rect.right, rect.bottom});
         }
+        if (layout.showsGrid()) {
+            const std::optional<std::size_t> track = grid->track();
+            now.grid = StudioStatus::Grid {grid->row(), track ? editor->trackName(*track) : std::string("-"),
+                gridFocused, grid->typedText(), grid->rowCount(), gridPanel->firstVisibleRow(),
+                gridPanel->visibleRows(), gridPanel->visibleColumns(), static_cast<int>(grid->columns().size()), {}};
+            const ImGuiIO& io = ImGui::GetIO();
+            const PanelRect area = layout.layOut(io.DisplaySize.x, io.DisplaySize.y, true).grid;
+            now.grid->panel[0] = area.x;
+            now.grid->panel[1] = area.y;
+            now.grid->panel[2] = area.width;
+            now.grid->panel[3] = area.height;
+        }
     }
     char line[256];
     std::snprintf(line, sizeof line, "speed %g %s", 1.0 / slowdown, slowHeard ? "pitched" : "muted");
@@ -946,6 +1079,10 @@ void StudioApp::writeStatus(long frame, bool idle)
         now.authoring.push_back("marker " + std::to_string(marker.row) + " "
             + (marker.kind == MarkerKind::Section ? "section " : "bookmark ") + marker.name);
     }
+    now.uiMs = uiMs;
+    now.uiMsMax = uiMsMax;
+    now.uiDrawMs = uiDrawMs;
+    now.uiDrawMsMax = uiDrawMsMax;
     status.write(now, scene().passes(), picture);
 }
 
@@ -1022,6 +1159,11 @@ int StudioApp::run()
         transport->setLoop(looping && loop ? std::optional<LoopRows>(LoopRows {static_cast<double>(loop->from),
                                                                         static_cast<double>(loop->to)})
                                            : std::nullopt);
+        // The grid's keys act before the frame is rendered: a value typed
+        // there is in this frame's picture, not the next one's.
+        if (takeGridKeys()) {
+            checkKeys();
+        }
         const Transport::Step step = transport->advance(dt);
         // Pass times come in a frame or two after the frame they time: shown
         // when they do, though nothing else changed.

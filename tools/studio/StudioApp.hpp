@@ -37,6 +37,8 @@
 #include "StatusFile.hpp"
 #include "StudioOptions.hpp"
 #include "StudioView.hpp"
+#include "GridPanel.hpp"
+#include "RowGrid.hpp"
 #include "TimelinePanel.hpp"
 #include "Transport.hpp"
 
@@ -117,6 +119,12 @@ private:
     void dragPanelBorders();
     void drawStatusBar();
     void drawTimeline();
+    void drawGrid(const Panels& panels);
+    // A key press for the row grid, while it has the keyboard: true if it took it.
+    bool gridKey(int key, int mods);
+    // The queued presses the grid takes, handled now (before the frame
+    // renders); true if it took any.
+    bool takeGridKeys();
     void drawErrors();
     void drawRenderJob();
     void drawRecoveryOffer();
@@ -148,6 +156,8 @@ private:
     Tarnvel::TrackFiles files;
     std::optional<Tarnvel::TrackEditor> editor;
     std::unique_ptr<TimelinePanel> timeline;
+    std::unique_ptr<RowGrid> grid;
+    std::unique_ptr<GridPanel> gridPanel;
     std::unique_ptr<FileWatcher> watcher;
     std::unique_ptr<ReloadService> reloads;
     std::unique_ptr<PassTimer> timer;
@@ -208,6 +218,15 @@ private:
     int slowdown = 1;
     bool slowHeard = true;
     std::filesystem::path viewFile;
+    // The row grid has the keyboard (G, or a click in it; Escape or a click
+    // elsewhere gives it back).
+    bool gridFocused = false;
+    // The UI's own time of the last drawn frame and the longest since the
+    // start, in ms: building its panels, and GL drawing them.
+    double uiMs = 0.0;
+    double uiMsMax = 0.0;
+    double uiDrawMs = 0.0;
+    double uiDrawMsMax = 0.0;
 };
 
 } // namespace Studio

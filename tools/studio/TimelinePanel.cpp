@@ -197,6 +197,23 @@ std::vector<TimelinePanel::Row> TimelinePanel::layoutRows() const
     return rows;
 }
 
+std::vector<TimelinePanel::ShownTrack> TimelinePanel::shownTracks() const
+{
+    std::vector<ShownTrack> shown;
+    for (const Row& row : layoutRows()) {
+        if (!row.header) {
+            shown.push_back({row.track, row.group});
+        }
+    }
+    return shown;
+}
+
+std::string TimelinePanel::groupName(int group)
+{
+    const auto& groups = sceneTrackGroups();
+    return group >= 0 && group < static_cast<int>(groups.size()) ? groups[group].name : std::string("other");
+}
+
 const ValueRange& TimelinePanel::laneRange(std::size_t track)
 {
     if (!ranges[track]) {
@@ -588,7 +605,9 @@ void TimelinePanel::drawLanes(float width, float height, double currentRow)
                 continue;
             }
             if (at.x < axis.left) {
-                ImGui::SetTooltip("%s: click to fit its values in the lane", editor.trackName(row.track).c_str());
+                const std::string& name = editor.trackName(row.track);
+                ImGui::SetTooltip("%s: %s\nvalue at the cursor %.6g\nclick to fit its values in the lane", name.c_str(),
+                    trackUseDetail(name).c_str(), editor.valueAt(row.track, lastCurrentRow));
                 break;
             }
             const ValueRange& range = laneRange(row.track);
@@ -616,12 +635,20 @@ void TimelinePanel::drawLane(ImDrawList* draw, std::size_t track, float x, float
     // A star marks a track with unsaved edits.
     std::string name = editor.trackName(track) + (editor.isChanged(track) ? " *" : "");
     draw->AddText({x + 10.0f, top + 4.0f}, IM_COL32(240, 240, 248, 255), name.c_str());
+    // The track's value at the cursor, in the cursor's colour, live while playing.
+    char value[32];
+    std::snprintf(value, sizeof value, "%.5g", editor.valueAt(track, lastCurrentRow));
+    const float valueWidth = ImGui::CalcTextSize(value).x;
+    draw->AddText({x + nameWidth - 8.0f - valueWidth, top + 4.0f}, IM_COL32(255, 220, 80, 255), value);
     if (laneHeight >= 40.0f) {
         const ValueRange& range = laneRange(track);
         char text[64];
         std::snprintf(text, sizeof text, "%.4g ... %.4g", range.low, range.high);
         draw->AddText({x + 10.0f, top + 20.0f}, IM_COL32(150, 150, 165, 255), text);
     }
+    // Where it goes, at the start of the lane, under the curve drawn next.
+    const std::string use = trackUseText(editor.trackName(track));
+    draw->AddText({x + nameWidth + 6.0f, top + 3.0f}, IM_COL32(130, 175, 210, 150), use.c_str());
     draw->AddLine({x, bottom - 1.0f}, {x + width, bottom - 1.0f}, IM_COL32(0, 0, 0, 255));
 }
 
@@ -948,6 +975,11 @@ void TimelinePanel::handleShortcuts(const TimelineFrame& frame)
     }
 }
 
+unsigned int keyTypeColour(Tarnvel::SyncKeyType type, int alpha)
+{
+    return typeColour(type, alpha);
+}
+
 std::optional<TimelineCommand> timelineCommandForKey(int key, int mods)
 {
     const bool ctrl = (mods & GLFW_MOD_CONTROL) != 0;
@@ -1059,6 +1091,10 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
                 editor.setSelectedType(static_cast<SyncKeyType>(type));
             }
             noteExtent();
+            fieldLabel("At cursor");
+            ImGui::TextColored({1.0f, 0.86f, 0.31f, 1.0f}, "%.6g", editor.valueAt(ref.track, frame.currentRow));
+            fieldLabel("Feeds");
+            ImGui::TextWrapped("%s", trackUseDetail(editor.trackName(ref.track)).c_str());
             ImGui::EndTable();
             // The comment above the key in its source: why the key is there.
             const std::string note = Tarnvel::noteText(key->note);
@@ -1113,6 +1149,18 @@ TimelineActions TimelinePanel::drawInspector(const TimelineFrame& frame)
             }
             noteExtent();
             ImGui::EndTable();
+        }
+        // Each track's value at the cursor.
+        constexpr std::size_t listed = 12;
+        std::size_t count = 0;
+        for (std::size_t track : tracks) {
+            if (count++ == listed) {
+                ImGui::TextDisabled("... and %zu more", tracks.size() - listed);
+                break;
+            }
+            ImGui::TextDisabled("%s", editor.trackName(track).c_str());
+            ImGui::SameLine();
+            ImGui::TextColored({1.0f, 0.86f, 0.31f, 1.0f}, "%.6g", editor.valueAt(track, frame.currentRow));
         }
     }
     inspectorSpill = std::max(0.0f, inspectorRight - (ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x));

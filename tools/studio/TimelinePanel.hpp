@@ -68,6 +68,10 @@ enum class TimelineCommand {
     TypeQuadratic
 };
 
+// The colour keys of this type are drawn in (ImGui's packed RGBA), here and
+// in the row grid.
+unsigned int keyTypeColour(Tarnvel::SyncKeyType type, int alpha = 255);
+
 // The command of a key press (GLFW key and modifier bits), if it is one of
 // the panel's keys.
 std::optional<TimelineCommand> timelineCommandForKey(int key, int mods);
@@ -109,6 +113,15 @@ public:
     // the range tools (copy, paste, shift) into the current window.
     // Returns the loop's changes made there; never a seek.
     TimelineActions drawInspector(const TimelineFrame& frame);
+
+    // The tracks of the lanes, in their order, without those of folded
+    // groups: the row grid's columns.
+    struct ShownTrack {
+        std::size_t track = 0;
+        int group = 0;
+    };
+    std::vector<ShownTrack> shownTracks() const;
+    static std::string groupName(int group);
 
     std::optional<RowRange> loopRange() const { return loop; }
     void setLoopRange(std::optional<RowRange> range) { loop = range; }

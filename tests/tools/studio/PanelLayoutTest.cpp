@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using Studio::PanelLayout;
@@ -74,6 +76,43 @@ TEST(PanelLayout, DraggedBordersKeepTheirPlaceWithinLimits)
     EXPECT_FALSE(other.dragBorders(w, h, 300.0f, 100.0f, true, true));
     EXPECT_FALSE(other.dragBorders(w, h, 300.0f, grabY, false, true));
     EXPECT_FLOAT_EQ(other.layOut(w, h, true).timeline.height, start.timeline.height);
+}
+
+// The row grid shares the timeline's strip, right of it: both keep room
+// for their content however its border is dragged, and hidden, the grid
+// gives the timeline the whole width back.
+TEST(PanelLayout, TheGridSharesTheTimelinesStripWithinLimits)
+{
+    PanelLayout layout;
+    const float w = 1280.0f;
+    const float h = 720.0f;
+    const Studio::Panels start = layout.layOut(w, h, true);
+    expectUsable(start, w, h, "with the grid");
+    EXPECT_FLOAT_EQ(start.grid.y, start.timeline.y);
+    EXPECT_FLOAT_EQ(start.grid.height, start.timeline.height);
+    EXPECT_FLOAT_EQ(start.timeline.width + PanelLayout::borderWidth + start.grid.width, w);
+    EXPECT_TRUE(apart(start.grid, start.timeline));
+    EXPECT_TRUE(apart(start.grid, start.inspector));
+
+    const float y = start.gridBorder.y + 20.0f;
+    for (const auto& [to, timelineWidth, gridWidth] :
+        {std::tuple {0.0f, PanelLayout::minTimelineWidth, w - PanelLayout::minTimelineWidth - PanelLayout::borderWidth},
+            std::tuple {w, w - PanelLayout::minGridWidth - PanelLayout::borderWidth, PanelLayout::minGridWidth}}) {
+        layout.dragBorders(w, h, start.gridBorder.x + 1.0f, y, true, true);
+        layout.dragBorders(w, h, to, y, false, true);
+        layout.dragBorders(w, h, to, y, false, false);
+        const Studio::Panels dragged = layout.layOut(w, h, true);
+        EXPECT_FLOAT_EQ(dragged.timeline.width, timelineWidth);
+        EXPECT_FLOAT_EQ(dragged.grid.width, gridWidth);
+        expectUsable(dragged, w, h, "grid border dragged");
+        layout = PanelLayout();
+    }
+
+    layout.setGridShown(false);
+    const Studio::Panels hidden = layout.layOut(w, h, true);
+    EXPECT_FLOAT_EQ(hidden.timeline.width, w);
+    EXPECT_FLOAT_EQ(hidden.grid.width, 0.0f);
+    EXPECT_EQ(layout.borderAt(w, h, start.gridBorder.x + 1.0f, y), PanelLayout::Border::None);
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+#!/bin/sh
+# The row grid in the real studio, in a virtual display, driven by key
+# presses (xdotool) and watched through its --status-file: G gives the grid
+# the keyboard, Right walks its cursor to the logoConst column, a value typed
+# there with Enter reaches the dirblur pass's uniform (the picture), Down
+# moves the music a row, and Ctrl+Z takes the typed key back (one undo step
+# shared with the timeline). Paused throughout: nothing here waits on the
+# music's clock. Works on a copy of the project and a runtime folder of its own.
+set -u
+command -v xdotool > /dev/null || exit 77
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/project/content"
+cp -r "$SOURCE_DIR/data" "$work/project/data"
+cp -r "$SOURCE_DIR/content/tracks" "$work/project/content/tracks"
+
+cat > "$work/run" <<'INNER'
+#!/bin/sh
+work=$1
+status=$work/status
+SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$work/project" --runtime-data "$work/runtime" \
+    --size 1280x720 --preview quarter --preroll 0.25 --row 8 --status-file "$status" > "$work/log" 2>&1 &
+pid=$!
+
+fail() { echo "FAIL: $*"; echo "--- status ---"; grep -v '^uniform\|^lane' "$status" 2>/dev/null; kill $pid 2>/dev/null; exit 1; }
+field() { awk -v k="$1" '$1 == k { print $2; exit }' "$status" 2>/dev/null; }
+grid() { awk -v n="$1" '$1 == "grid" { print $n; exit }' "$status" 2>/dev/null; }
+uniform() { awk -v p="$1" -v n="$2" '$1 == "uniform" && $2 == p && $3 == n { print $4; exit }' "$status"; }
+until_ok() {
+    limit=$1; shift
+    i=0
+    while [ $i -lt $((limit * 10)) ]; do
+        "$@" && return 0
+        kill -0 $pid 2>/dev/null || fail "the studio exited"
+        sleep 0.1; i=$((i + 1))
+    done
+    return 1
+}
+settled_at() { grep -q '^prerolling 0' "$status" && awk -v r="$1" '$1 == "row" { d = $2 - r; ok = d > -0.01 && d < 0.01 } END { exit !ok }' "$status"; }
+logo_is() { grep -q '^prerolling 0' "$status" && awk -v v="$1" '$1 == "uniform" && $2 == "dirblur" && $3 == "logoConst" { d = $4 - v; ok = d > -0.00001 && d < 0.00001 } END { exit !ok }' "$status"; }
+
+until_ok 120 sh -c "[ -s '$status' ] && grep -q '^grid ' '$status'" || fail "the studio showed no grid"
+until_ok 60 settled_at 8 || fail "the studio did not settle at row 8"
+win=$(xdotool search --name '^Kelmiraput Studio$' | head -n 1)
+[ -n "$win" ] || fail "no window titled Kelmiraput Studio"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+
+xdotool key g
+until_ok 30 sh -c "awk '\$1 == \"grid\" && \$4 == 1 { ok = 1 } END { exit !ok }' '$status'" || fail "G did not give the grid the keyboard"
+[ "$(grid 2)" = 8 ] || fail "the grid's cursor is not at the music's row 8 (at $(grid 2))"
+
+steps=0
+while [ "$(grid 3)" != logoConst ]; do
+    steps=$((steps + 1))
+    [ $steps -le 40 ] || fail "Right never reached the logoConst column (at $(grid 3))"
+    track=$(grid 3)
+    xdotool key Right
+    until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$3; exit }' '$status')\" != '$track' ]" || fail "Right did not move the cursor"
+done
+before=$(uniform dirblur logoConst)
+echo "logoConst column after $steps presses of Right; logoConst at row 8: $before"
+
+# A value that the track does not hold there: typed, then Enter.
+xdotool key 0 period 6 2 5
+until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$5; exit }' '$status')\" = 0.625 ]" || fail "the typed text is not in the grid ($(grid 5))"
+xdotool key Return
+until_ok 30 logo_is 0.625 || fail "the typed value did not reach the pass (logoConst $(uniform dirblur logoConst))"
+[ "$(field unsaved)" = 1 ] || fail "the typed key is not an unsaved edit"
+echo "typed 0.625: dirblur logoConst $(uniform dirblur logoConst)"
+
+# Down: the music one row on, the key's value still drawn.
+xdotool key Down
+until_ok 60 settled_at 9 || fail "Down did not move the music to row 9 (row $(field row))"
+[ "$(grid 2)" = 9 ] || fail "the grid's cursor is not at row 9"
+
+# Ctrl+Z: the typed key goes; the music back at 8 draws what it did before.
+xdotool key ctrl+z
+xdotool key Up
+until_ok 60 settled_at 8 || fail "Up did not move the music back to row 8"
+until_ok 30 logo_is "$before" || fail "Ctrl+Z did not take the typed key back (logoConst $(uniform dirblur logoConst))"
+echo "after Ctrl+Z at row 8: logoConst $(uniform dirblur logoConst)"
+
+# A typed text that is no number is refused, and kept.
+xdotool key period period Return
+sleep 0.5
+until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$5; exit }' '$status')\" = .. ]" || fail "the bad text was not kept"
+grep -q 'is not a number' "$work/log" || fail "no message for a text that is no number"
+[ "$(field unsaved)" = 0 ] || fail "a bad text changed the track"
+
+xdotool key ctrl+q
+wait $pid
+INNER
+chmod +x "$work/run"
+xvfb-run -a -s "-screen 0 1280x720x24 -noreset" "$work/run" "$work"
+result=$?
+echo "--- studio log (errors) ---"
+grep -v '^DEBUG' "$work/log" | head -n 20
+exit $result
