@@ -580,6 +580,9 @@ void StudioApp::handleKeys()
         switch (press.key) {
         case GLFW_KEY_F:
             if (!ctrl) {
+                // The arrows turn the camera while flying: the grid lets go
+                // of them.
+                gridFocused = false;
                 enterFly();
             }
             break;
