@@ -27,17 +27,7 @@ start() {
     pid=$!
 }
 fail() { echo "FAIL: $*"; echo "--- status ---"; grep -v '^uniform\|^lane' "$status" 2>/dev/null; kill $pid 2>/dev/null; exit 1; }
-field() { awk -v k="$1" '$1 == k { print $2; exit }' "$status" 2>/dev/null; }
-until_ok() {
-    limit=$1; shift
-    i=0
-    while [ $i -lt $((limit * 10)) ]; do
-        "$@" && return 0
-        kill -0 $pid 2>/dev/null || fail "the studio exited"
-        sleep 0.1; i=$((i + 1))
-    done
-    return 1
-}
+. "$SOURCE_DIR/tests/tools/studio/studio_helpers.sh"
 focus() {
     win=$(xdotool search --name '^Kelmiraput Studio$' | head -n 1)
     [ -n "$win" ] || fail "no window titled Kelmiraput Studio"

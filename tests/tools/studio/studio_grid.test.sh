@@ -23,19 +23,9 @@ SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$work/project" --r
 pid=$!
 
 fail() { echo "FAIL: $*"; echo "--- status ---"; grep -v '^uniform\|^lane' "$status" 2>/dev/null; kill $pid 2>/dev/null; exit 1; }
-field() { awk -v k="$1" '$1 == k { print $2; exit }' "$status" 2>/dev/null; }
+. "$SOURCE_DIR/tests/tools/studio/studio_helpers.sh"
 grid() { awk -v n="$1" '$1 == "grid" { print $n; exit }' "$status" 2>/dev/null; }
 uniform() { awk -v p="$1" -v n="$2" '$1 == "uniform" && $2 == p && $3 == n { print $4; exit }' "$status"; }
-until_ok() {
-    limit=$1; shift
-    i=0
-    while [ $i -lt $((limit * 10)) ]; do
-        "$@" && return 0
-        kill -0 $pid 2>/dev/null || fail "the studio exited"
-        sleep 0.1; i=$((i + 1))
-    done
-    return 1
-}
 settled_at() { grep -q '^prerolling 0' "$status" && awk -v r="$1" '$1 == "row" { d = $2 - r; ok = d > -0.01 && d < 0.01 } END { exit !ok }' "$status"; }
 logo_is() { grep -q '^prerolling 0' "$status" && awk -v v="$1" '$1 == "uniform" && $2 == "dirblur" && $3 == "logoConst" { d = $4 - v; ok = d > -0.00001 && d < 0.00001 } END { exit !ok }' "$status"; }
 

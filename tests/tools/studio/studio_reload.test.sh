@@ -29,17 +29,7 @@ SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$project" --runtim
 pid=$!
 
 fail() { echo "FAIL: $*"; echo "--- status ---"; grep -v '^uniform' "$status" 2>/dev/null; echo "--- log ---"; grep -v '^DEBUG' "$work/log" | tail -n 10; kill $pid 2>/dev/null; exit 1; }
-field() { awk -v k="$1" '$1 == k { print $2; exit }' "$status" 2>/dev/null; }
-until_ok() {
-    limit=$1; shift
-    i=0
-    while [ $i -lt $((limit * 10)) ]; do
-        "$@" && return 0
-        kill -0 $pid 2>/dev/null || fail "the studio exited"
-        sleep 0.1; i=$((i + 1))
-    done
-    return 1
-}
+. "$SOURCE_DIR/tests/tools/studio/studio_helpers.sh"
 # Waits for the frame that follows input just sent (the studio draws only
 # when something changed).
 next_frame() {

@@ -20,17 +20,7 @@ SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$work/project" --r
     --size 640x400 --preview quarter --preroll 0.25 --loop 0-2000 --status-file "$status" > "$work/log" 2>&1 &
 pid=$!
 fail() { echo "FAIL: $*"; grep -v '^uniform\|^lane\|^camera\|^marker' "$status"; kill $pid 2>/dev/null; exit 1; }
-field() { awk -v k="$1" '$1 == k { print $2; exit }' "$status" 2>/dev/null; }
-until_ok() {
-    limit=$1; shift
-    i=0
-    while [ $i -lt $((limit * 10)) ]; do
-        "$@" && return 0
-        kill -0 $pid 2>/dev/null || fail "the studio exited"
-        sleep 0.1; i=$((i + 1))
-    done
-    return 1
-}
+. "$SOURCE_DIR/tests/tools/studio/studio_helpers.sh"
 playing() { grep -q '^paused 0' "$status" && grep -q '^prerolling 0' "$status"; }
 # Rows a second over three seconds of playing (row and wall time from the
 # same status write).

@@ -25,19 +25,9 @@ SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$project" --runtim
 pid=$!
 
 fail() { echo "FAIL: $*"; echo "--- status ---"; cat "$status" 2>/dev/null | grep -v '^uniform\|^lane'; kill $pid 2>/dev/null; exit 1; }
-field() { awk -v k="$1" '$1 == k { print $2; exit }' "$status" 2>/dev/null; }
+. "$SOURCE_DIR/tests/tools/studio/studio_helpers.sh"
 uniform() { awk -v p="$1" -v n="$2" '$1 == "uniform" && $2 == p && $3 == n { print $4; exit }' "$status"; }
 # until SECONDS COMMAND...: retries the command until it succeeds.
-until_ok() {
-    limit=$1; shift
-    i=0
-    while [ $i -lt $((limit * 10)) ]; do
-        "$@" && return 0
-        kill -0 $pid 2>/dev/null || fail "the studio exited"
-        sleep 0.1; i=$((i + 1))
-    done
-    return 1
-}
 frame_now() { field frame; }
 # Waits until the studio has drawn two more frames than now (one: next_frame),
 # or has nothing left to draw: paused and untouched it draws nothing, and
