@@ -81,6 +81,14 @@ int spectrumBin(double coefficient)
 
 constexpr const char* joohFile = "raw/jooh.txt";
 constexpr const char* miesFile = "raw/mies5k.txt";
+// The pictures the passes draw with, by their path below the data root.
+constexpr const char* particlePicture = "img/foo.png";
+constexpr const char* splashAPicture = "img/splasha.png";
+constexpr const char* splashBPicture = "img/splashb.png";
+constexpr const char* splashCPicture = "img/splashc.png";
+constexpr const char* logoPicture = "img/zo-logo.png";
+constexpr const char* titlePicture = "img/zo-title.png";
+constexpr const char* credPicture = "img/zo-cred.png";
 constexpr float joohScale = 25.0f;
 constexpr float miesScale = 65.0f;
 
@@ -278,13 +286,13 @@ const std::vector<LogoScene::TrackUse>& LogoScene::trackUses()
 LogoScene::LogoScene(const Tarnvel::DataRoot& dataRoot, LoadFaults loadFaults)
     : time(0.0f)
     , spectrum(new float[512])
-    , particleTexture(pictureTexture(dataRoot, "img/foo.png", loadFaults))
-    , splashA(pictureTexture(dataRoot, "img/splasha.png", loadFaults))
-    , splashB(pictureTexture(dataRoot, "img/splashb.png", loadFaults))
-    , splashC(pictureTexture(dataRoot, "img/splashc.png", loadFaults))
-    , logoTexture(pictureTexture(dataRoot, "img/zo-logo.png", loadFaults))
-    , titleTexture(pictureTexture(dataRoot, "img/zo-title.png", loadFaults))
-    , credTexture(pictureTexture(dataRoot, "img/zo-cred.png", loadFaults))
+    , particleTexture(pictureTexture(dataRoot, particlePicture, loadFaults))
+    , splashA(pictureTexture(dataRoot, splashAPicture, loadFaults))
+    , splashB(pictureTexture(dataRoot, splashBPicture, loadFaults))
+    , splashC(pictureTexture(dataRoot, splashCPicture, loadFaults))
+    , logoTexture(pictureTexture(dataRoot, logoPicture, loadFaults))
+    , titleTexture(pictureTexture(dataRoot, titlePicture, loadFaults))
+    , credTexture(pictureTexture(dataRoot, credPicture, loadFaults))
     , spectrumTexture(GL_TEXTURE_2D)
     , joohParticles(&particleTexture, dataRoot)
     , miesParticles(&particleTexture, dataRoot)
@@ -355,8 +363,9 @@ long LogoScene::renderCount()
 
 const std::vector<std::string>& LogoScene::imageFiles()
 {
-    static const std::vector<std::string> files = {"img/foo.png", "img/splasha.png", "img/splashb.png",
-        "img/splashc.png", "img/zo-logo.png", "img/zo-title.png", "img/zo-cred.png"};
+    // In the order of imageTexture's textures.
+    static const std::vector<std::string> files = {
+        particlePicture, splashAPicture, splashBPicture, splashCPicture, logoPicture, titlePicture, credPicture};
     return files;
 }
 
