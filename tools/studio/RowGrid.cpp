@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -328,6 +329,30 @@ RowGrid::Outcome RowGrid::apply(const GridCommand& command)
     }
     }
     return outcome;
+}
+
+std::string gridValueText(double value, std::size_t chars)
+{
+    if (value == 0.0) {
+        return "0";
+    }
+    std::string shown;
+    char text[40];
+    for (int digits = static_cast<int>(std::max<std::size_t>(chars, 1)); digits >= 1; --digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        // "1.2e-05" as "1.2e-5": the exponent's padding costs a column.
+        shown = text;
+        if (const std::size_t e = shown.find('e'); e != std::string::npos) {
+            std::string exponent = shown.substr(e + 1);
+            const bool negative = !exponent.empty() && exponent[0] == '-';
+            exponent.erase(0, exponent.find_first_not_of("+-0"));
+            shown = shown.substr(0, e + 1) + (negative ? "-" : "") + (exponent.empty() ? "0" : exponent);
+        }
+        if (shown.size() <= chars) {
+            break;
+        }
+    }
+    return shown;
 }
 
 GridCell RowGrid::cell(int32_t row, std::size_t column) const
