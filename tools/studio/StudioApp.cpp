@@ -672,7 +672,7 @@ void StudioApp::drawStatusBar()
     ImGui::SetNextWindowSize({io.DisplaySize.x, PanelLayout::statusHeight});
     ImGui::Begin("##status", nullptr,
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
-            | ImGuiWindowFlags_NoBringToFrontOnFocus);
+            | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
     const double row = transport->row();
     const double seconds = row / Demo::Show::rowsPerSecond;
     ImGui::Text("%s  row %.1f  bar %s  %.2f s  %.1f fps  |", transport->paused() ? "paused " : "playing", row,
@@ -707,8 +707,11 @@ void StudioApp::drawTimeline()
 {
     const ImGuiIO& io = ImGui::GetIO();
     const Panels panels = layout.layOut(io.DisplaySize.x, io.DisplaySize.y, true);
+    // The panels lie side by side over the cleared window, whose colour is
+    // their background: painting one under them again is a layer of pixels
+    // for nothing, and pixels are most of a UI frame on a software renderer.
     const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse
-        | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+        | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground;
 
     TimelineFrame frame;
     frame.currentRow = transport->row();
@@ -824,7 +827,7 @@ void StudioApp::drawGrid(const Panels& panels)
     ImGui::SetNextWindowSize({panels.grid.width, panels.grid.height});
     ImGui::Begin(gridFocused ? "Grid (keys: G or Escape to leave)###Grid" : "Grid (G for its keys)###Grid", nullptr,
         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse
-            | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus
+            | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground
             | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     const GridActions actions = gridPanel->draw(frame);
     // A click in the grid gives it the keyboard, one elsewhere takes it back.
