@@ -520,6 +520,15 @@ void StudioApp::handleKeys()
         const bool shift = (press.mods & GLFW_MOD_SHIFT) != 0;
         const double row = transport->row();
         const double jump = shift ? rowsPerBar : rowsPerBeat;
+        const std::optional<PanelLayout::BorderMove> move = PanelLayout::borderMoveForKey(press.key, press.mods);
+        // Flying, the arrows turn the camera, Alt or not.
+        if (move && !fly.active()) {
+            // Held, the border keeps moving (the key repeats).
+            if (uiShown) {
+                layout.moveBorder(move->border, move->by, io.DisplaySize.x, io.DisplaySize.y);
+            }
+            continue;
+        }
         if (gridKey(press.key, press.mods)) {
             continue;
         }
@@ -1069,6 +1078,14 @@ void StudioApp::writeStatus(long frame, bool idle)
     std::snprintf(line, sizeof line, "speed %g %s", 1.0 / slowdown, slowHeard ? "pitched" : "muted");
     now.authoring.push_back(line);
     now.authoring.push_back(std::string("fly ") + (fly.active() ? "1" : "0"));
+    if (uiShown) {
+        // The panels' sizes, as the borders leave them.
+        const ImGuiIO& io = ImGui::GetIO();
+        const Panels panels = layout.layOut(io.DisplaySize.x, io.DisplaySize.y, true);
+        std::snprintf(line, sizeof line, "layout %.1f %.1f %.1f", panels.timeline.height, panels.inspector.width,
+            panels.grid.width);
+        now.authoring.push_back(line);
+    }
     if (const std::optional<FlyCamera::Pose> pose = fly.pose()) {
         std::snprintf(line, sizeof line, "fly_pose %.6f %.6f %.6f %.6f %.6f %.6f", pose->x, pose->y, pose->z,
             pose->xrot, pose->yrot, pose->zrot);
@@ -1333,7 +1350,7 @@ void StudioApp::applyView(const StudioView& view, bool remembered)
     if (!options.previewGiven) {
         preview = view.preview;
     }
-    layout.choose(view.timelineHeight, view.inspectorWidth);
+    layout.choose(view.timelineHeight, view.inspectorWidth, view.gridWidth);
     setSpeed(view.speed == 0.25 ? 4 : view.speed == 0.5 ? 2 : 1, view.pitched);
 }
 
@@ -1354,6 +1371,7 @@ StudioView StudioApp::currentView()
     view.preview = preview;
     view.timelineHeight = layout.chosenTimeline();
     view.inspectorWidth = layout.chosenInspector();
+    view.gridWidth = layout.chosenGrid();
     view.speed = 1.0 / slowdown;
     view.pitched = slowHeard;
     return view;
