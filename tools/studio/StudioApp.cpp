@@ -741,7 +741,8 @@ void StudioApp::drawTimeline()
     ImGui::Separator();
     ImGui::TextWrapped("Space play/pause, Left/Right a beat (Shift: a bar), Home start, L loop %s, "
                        "P preview size, Ctrl+S save, Ctrl+R render, F1/Tab hide the UI, "
-                       "G the grid's keyboard, Ctrl+G show/hide the grid.",
+                       "G the grid's keyboard, Ctrl+G show/hide the grid, Alt+arrows (Shift: the Key panel's) "
+                       "move the panels' borders.",
         looping ? "on" : "off");
     for (const Note& shown : notes) {
         ImGui::PushStyleColor(ImGuiCol_Text, shown.error ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(0.7f, 0.85f, 0.7f, 1.0f));
