@@ -104,8 +104,10 @@ GridActions GridPanel::draw(const GridFrame& frame)
         const std::string& name = editor.trackName(columns[column]);
         uprightChars = std::max({uprightChars, name.size() + 2, trackUseText(name).size()});
     }
-    uprightChars = std::min(uprightChars, nameChars);
     const float groupHeight = lineHeight + 4.0f;
+    // In a short panel the names give way to rows: a third of it at most.
+    const std::size_t roomChars = static_cast<std::size_t>(std::max(0.0f, (avail.y / 3.0f - groupHeight - 8.0f) / charWidth));
+    uprightChars = std::clamp(roomChars, std::size_t {4}, std::min(uprightChars, nameChars));
     const float headerHeight = groupHeight + uprightChars * charWidth + 8.0f;
 
     const int rows = std::max(1, static_cast<int>((avail.y - headerHeight) / rowHeight));
