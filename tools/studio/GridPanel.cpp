@@ -119,21 +119,24 @@ GridActions GridPanel::draw(const GridFrame& frame)
     ImGui::SetCursorScreenPos({origin.x, origin.y + headerHeight});
     ImGui::InvisibleButton("##gridcells", {std::max(1.0f, avail.x), std::max(1.0f, rows * rowHeight)});
     const bool hovered = ImGui::IsItemHovered();
-    // The cell under the mouse, if any.
-    std::optional<std::pair<int32_t, std::size_t>> under;
-    {
+    // The cell under the mouse, if any, as the rows and columns lie now.
+    const auto cellUnder = [&]() -> std::optional<std::pair<int32_t, std::size_t>> {
         const float x = io.MousePos.x - origin.x - labelWidth;
         const float y = io.MousePos.y - origin.y - headerHeight;
-        if (hovered && x >= 0.0f && y >= 0.0f && !columns.empty()) {
-            const std::size_t column = firstColumn + static_cast<std::size_t>(x / columnWidth);
-            const int32_t row = firstRow + static_cast<int32_t>(y / rowHeight);
-            if (column < columns.size() && row < grid.rowCount()) {
-                under = std::make_pair(row, column);
-            }
+        if (!hovered || x < 0.0f || y < 0.0f || columns.empty()) {
+            return std::nullopt;
         }
-    }
-    if (ImGui::IsItemActivated() && under) {
-        actions.clicked = grid.moveTo(under->first, under->second, io.KeyShift);
+        const std::size_t column = firstColumn + static_cast<std::size_t>(x / columnWidth);
+        const int32_t row = firstRow + static_cast<int32_t>(y / rowHeight);
+        if (column >= columns.size() || row >= grid.rowCount()) {
+            return std::nullopt;
+        }
+        return std::make_pair(row, column);
+    };
+    if (ImGui::IsItemActivated()) {
+        if (const auto clicked = cellUnder()) {
+            actions.clicked = grid.moveTo(clicked->first, clicked->second, io.KeyShift);
+        }
     }
     if (hovered && io.MouseWheel != 0.0f) {
         if (io.KeyShift) {
@@ -259,13 +262,15 @@ GridActions GridPanel::draw(const GridFrame& frame)
     }
     draw->PopClipRect();
 
-    if (under) {
+    if (const auto under = cellUnder()) {
         const GridCell cell = grid.cell(under->first, under->second);
         ImGui::SetTooltip("%s, row %d (%s): %.6g%s", editor.trackName(columns[under->second]).c_str(), under->first,
             rowLabel(under->first).c_str(), cell.value, cell.key ? ", a key" : "");
     } else if (hovered && io.MousePos.x < cellsLeft) {
         const int32_t row = firstRow + static_cast<int32_t>((io.MousePos.y - cellsTop) / rowHeight);
-        ImGui::SetTooltip("row %d, bar %s", row, rowLabel(row).c_str());
+        if (row < grid.rowCount()) {
+            ImGui::SetTooltip("row %d, bar %s", row, rowLabel(row).c_str());
+        }
     }
     return actions;
 }

@@ -842,7 +842,9 @@ void StudioApp::drawGrid(const Panels& panels)
     const GridActions actions = gridPanel->draw(frame);
     // A click in the grid gives it the keyboard, one elsewhere takes it back.
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && recovery.state() != Recovery::State::Offered) {
-        gridFocused = ImGui::IsWindowHovered();
+        // (The cell's own press makes it the active item, which a plain
+        // hover test would let block the window.)
+        gridFocused = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     }
     ImGui::End();
     if (actions.clicked && actions.clicked->seekRow) {

@@ -4,8 +4,9 @@
 # the keyboard, Right walks its cursor to the logoConst column, a value typed
 # there with Enter reaches the dirblur pass's uniform (the picture), Down
 # moves the music a row, and Ctrl+Z takes the typed key back (one undo step
-# shared with the timeline); Alt+arrows move the panels' borders, and the
-# next start keeps their sizes. Paused throughout: nothing here waits on the
+# shared with the timeline); Alt+arrows move the panels' borders, a click on
+# a cell gives the grid the keyboard back, and the next start keeps the
+# panels' sizes. Paused throughout: nothing here waits on the
 # music's clock. Works on a copy of the project and a runtime folder of its own.
 set -u
 command -v xdotool > /dev/null || exit 77
@@ -94,6 +95,19 @@ awk -v x="$x0" -v y="$y0" -v w="$w0" -v k="$key0" '
     END { exit ok != 4 }' "$status" || fail "the borders did not move a step each (from $x0 $y0 $w0 $key0 to $(grep -E '^(grid_panel|layout)' "$status" | tr '\n' ' '))"
 [ "$(grid 4)" = 1 ] && [ "$(grid 2)" = 8 ] || fail "Alt+arrows moved the grid's cursor or took its keyboard"
 moved=$(grep -E '^(grid_panel|layout)' "$status")
+
+# Escape drops the kept text, then gives the keyboard back; a click on a cell
+# low in the grid takes it again and puts the cursor there.
+xdotool key Escape
+until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$5 }' '$status')\" = - ]" || fail "Escape did not drop the typed text"
+xdotool key Escape
+until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$4 }' '$status')\" = 0 ]" || fail "Escape did not take the grid's keyboard"
+xdotool mousemove --window "$win" $(awk '$1 == "grid_panel" { print int($2 + $4 / 2), int($3 + $5 - 40) }' "$status")
+sleep 0.3
+xdotool click 1
+until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$4 }' '$status')\" = 1 ]" || fail "a click on a cell did not give the grid the keyboard"
+[ "$(grid 2)" -gt 8 ] || fail "the click did not put the cursor on a lower row (row $(grid 2))"
+xdotool mousemove --window "$win" 5 5
 echo "borders moved by keys: $(echo $moved)"
 
 xdotool key ctrl+q
