@@ -6,15 +6,17 @@
 #     brightness column, a value is typed, and the time runs from the Enter
 #     key sent to the first frame presented whose post-process pass drew
 #     with it (the studio's own stamp of that frame). Target: under 0.3 s.
-#   the grid scrolled through the whole tune: a 3800x1000 window whose
-#     grid is dragged wide enough to show every track at once, the mouse
-#     wheel scrolling it from the first row to the last (a beat a notch; the
-#     music stays where it is, so the show's passes are not drawn again);
+#   the grid scrolled through the whole tune: a 1920x1080 window whose
+#     grid is dragged wide enough to show every track at once (the bench
+#     stops if it cannot), the mouse wheel scrolling it from the first row to
+#     the last and back, several times (a beat a notch; the music stays
+#     where it is, so the show's passes are not drawn again);
 #     every frame's UI time as the studio measures it: building the panels,
 #     and GL drawing them (GL waited for on both sides, so the show's passes
 #     are not in it). Target: no frame over 50 ms.
 # Usage: bench/studio-grid.sh [BUILD_DIR] [REPEATS]
-# (SKIP_TYPING=1 or SKIP_SCROLLING=1 leaves that part out.)
+# (SKIP_TYPING=1 or SKIP_SCROLLING=1 leaves that part out; SCROLL_PASSES=N
+# scrolls through the tune N times, down and up in turn, 4 if not given.)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -36,6 +38,7 @@ cat > "$work/drive.py" <<'PY'
 import os, subprocess, sys, time, statistics
 
 studio, work, part, repeats = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+passes = int(os.environ.get("SCROLL_PASSES", "4"))
 project = os.path.join(work, part)
 status = os.path.join(work, "status-" + part)
 
@@ -121,7 +124,7 @@ def typing():
         proc.wait()
 
 def scrolling():
-    proc, win = start(["--size", "3800x1000", "--preview", "quarter", "--row", "0"])
+    proc, win = start(["--size", "1920x1080", "--preview", "quarter", "--row", "0"])
     try:
         s = read()
         # The border left of the grid, dragged to the timeline's narrowest.
@@ -140,35 +143,48 @@ def scrolling():
         time.sleep(1.0)
         s = read()
         shown = int(s["grid_columns"][0]), int(s["grid_columns"][1])
+        if shown[0] < shown[1]:
+            raise SystemExit("only %d of %d tracks in view: the figure is for all of them" % shown)
         # Over the grid's cells, then the wheel.
-        subprocess.run(["xdotool", "mousemove", "--window", win, "3000", "700"], check=True)
+        panel = [float(v) for v in s["grid_panel"]]
+        subprocess.run(["xdotool", "mousemove", "--window", win, str(int(panel[0] + panel[2] * 0.6)),
+                        str(int(panel[1] + panel[3] * 0.7))], check=True)
         time.sleep(0.5)
         rows = int(s["grid_rows"][0])
         notches = rows // 8 + 2
-        first = int(read()["frame"][0])
-        build, drawing, frames = [], [], set()
-        scroller = subprocess.Popen(["xdotool", "click", "--repeat", str(notches), "--delay", "15", "5"])
-        started = time.time()
-        while True:
-            s = read()
-            if s and "ui_ms" in s and int(s["frame"][0]) > first and s["frame"][0] not in frames:
-                frames.add(s["frame"][0])
-                build.append(float(s["ui_ms"][0]))
-                drawing.append(float(s["ui_ms"][2]))
-            if scroller.poll() is not None and time.time() > started + 1 and s.get("grid_view", ["0"])[0] != "":
-                if int(s["grid_view"][0]) + int(s["grid_view"][1]) >= rows:
-                    break
-            if time.time() > started + 900:
-                raise SystemExit("the grid never reached the last row")
-            time.sleep(0.001)
-        s = read()
-        last = int(s["frame"][0])
-        print("the grid scrolled from row 0 to row %d (%d of %d tracks in view at once; %d notches of the wheel):"
-              % (rows - 1, shown[0], shown[1], notches))
-        print("  frames drawn %d, seen %d in %.1f s" % (last - first, len(frames), time.time() - started))
-        print("  UI build: median %.2f ms   max %.2f ms" % (statistics.median(build), max(build)))
-        print("  GL drawing the UI: median %.2f ms   max %.2f ms" % (statistics.median(drawing), max(drawing)))
-        print("  frames over 50 ms (build + drawing): %d" % sum(1 for b, d in zip(build, drawing) if b + d > 50.0),
+        print("the grid scrolled through rows 0 to %d, %d of %d tracks in view at once, %d notches of the wheel "
+              "a pass, down and up in turn:" % (rows - 1, shown[0], shown[1], notches))
+        every = []
+        for scroll in range(passes):
+            down = scroll % 2 == 0
+            first = int(read()["frame"][0])
+            build, drawing, frames = [], [], set()
+            scroller = subprocess.Popen(["xdotool", "click", "--repeat", str(notches), "--delay", "15",
+                                         "5" if down else "4"])
+            started = time.time()
+            while True:
+                s = read()
+                if s and "ui_ms" in s and int(s["frame"][0]) > first and s["frame"][0] not in frames:
+                    frames.add(s["frame"][0])
+                    build.append(float(s["ui_ms"][0]))
+                    drawing.append(float(s["ui_ms"][2]))
+                if scroller.poll() is not None and time.time() > started + 1 and s.get("grid_view", [""])[0] != "":
+                    view_first, view_rows = int(s["grid_view"][0]), int(s["grid_view"][1])
+                    if (view_first + view_rows >= rows) if down else view_first == 0:
+                        break
+                if time.time() > started + 900:
+                    raise SystemExit("the grid never reached the %s row" % ("last" if down else "first"))
+                time.sleep(0.001)
+            total = [b + d for b, d in zip(build, drawing)]
+            every += total
+            print("  pass %d (%s), %d frames in %.1f s: build median %.2f max %.2f ms, GL drawing median %.2f "
+                  "max %.2f ms, UI frame max %.2f ms, %d over 50 ms"
+                  % (scroll + 1, "down" if down else "up", len(frames), time.time() - started,
+                     statistics.median(build), max(build), statistics.median(drawing), max(drawing), max(total),
+                     sum(1 for t in total if t > 50.0)), flush=True)
+            time.sleep(0.5)
+        print("  all %d passes, %d frames: UI frame (build + drawing) median %.2f ms   max %.2f ms   over 50 ms: %d"
+              % (passes, len(every), statistics.median(every), max(every), sum(1 for t in every if t > 50.0)),
               flush=True)
 
         # For comparison: the same window with the grid hidden, the lanes
@@ -177,7 +193,8 @@ def scrolling():
         time.sleep(1.0)
         first = int(read()["frame"][0])
         build, drawing, frames = [], [], set()
-        subprocess.run(["xdotool", "mousemove", "--window", win, "1500", "600"], check=True)
+        subprocess.run(["xdotool", "mousemove", "--window", win, "1200", str(int(panel[1] + panel[3] * 0.7))],
+                       check=True)
         scroller = subprocess.Popen(["xdotool", "click", "--repeat", str(notches), "--delay", "15", "5"])
         while scroller.poll() is None or len(frames) < 3:
             s = read()
@@ -200,4 +217,4 @@ PY
 echo "studio row grid; machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
 python=$(command -v python3)
 [ -n "${SKIP_TYPING:-}" ] || xvfb-run -a -s "-screen 0 1280x720x24 -noreset" "$python" "$work/drive.py" "$build/bin/kelmiraput-studio" "$work" typing "$repeats"
-[ -n "${SKIP_SCROLLING:-}" ] || xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" "$python" "$work/drive.py" "$build/bin/kelmiraput-studio" "$work" scrolling "$repeats"
+[ -n "${SKIP_SCROLLING:-}" ] || xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$python" "$work/drive.py" "$build/bin/kelmiraput-studio" "$work" scrolling "$repeats"

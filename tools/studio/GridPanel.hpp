@@ -1,10 +1,12 @@
 // Studio::GridPanel: the row grid drawn with Dear ImGui, a thin view over a
-// RowGrid: one line per row (bars and beats marked), one column per track
-// shown with its group, name, value at the cursor and where it goes; keys
-// stand out in their type's colour, rows between show the curve's value
-// dimmed, the cursor's row is highlighted and the block shaded. Only the
-// rows and columns in view are drawn, so the whole tune scrolls at the same
-// cost. Holds view state only (scroll); made once by the studio.
+// RowGrid: one line per row (bars and beats marked), one narrow column per
+// track shown, headed by its group and, upright, its name and where it goes;
+// a cell shows five characters of its value (the tooltip all of it), keys
+// bright and underlined in their type's colour, rows between dimmed; the
+// cursor's row is highlighted and the block shaded. Only the rows and
+// columns in view are drawn, each pixel once where it can be, so the whole
+// tune scrolls at the same small cost. Holds view state only (scroll); made
+// once by the studio.
 //
 // Mouse: a click on a cell puts the cursor there (Shift+click grows a
 // block), which also gives the grid the keyboard; the wheel scrolls rows

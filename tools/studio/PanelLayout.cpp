@@ -1,5 +1,7 @@
 #include "PanelLayout.hpp"
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 
 namespace Studio {
@@ -23,22 +25,37 @@ float clampSize(float size, float low, float high)
 
 } // namespace
 
+float PanelLayout::maxTimelineHeight(float height)
+{
+    return height - statusHeight - borderWidth - minPictureHeight;
+}
+
+float PanelLayout::maxInspectorWidth(float width)
+{
+    return width - borderWidth - minPictureWidth;
+}
+
+float PanelLayout::maxGridWidth(float width)
+{
+    return width - borderWidth - minTimelineWidth;
+}
+
 float PanelLayout::timelineHeight(float height) const
 {
     const float wanted = chosenTimelineHeight.value_or(height * timelineShare);
-    return clampSize(wanted, minTimelineHeight, height - statusHeight - borderWidth - minPictureHeight);
+    return clampSize(wanted, minTimelineHeight, maxTimelineHeight(height));
 }
 
 float PanelLayout::inspectorWidth(float width) const
 {
     const float wanted = chosenInspectorWidth.value_or(std::min(defaultInspectorMax, std::max(minInspectorWidth, width * inspectorShare)));
-    return clampSize(wanted, minInspectorWidth, width - borderWidth - minPictureWidth);
+    return clampSize(wanted, minInspectorWidth, maxInspectorWidth(width));
 }
 
 float PanelLayout::gridWidth(float width) const
 {
     const float wanted = chosenGridWidth.value_or(width * gridShare);
-    return clampSize(wanted, minGridWidth, width - borderWidth - minTimelineWidth);
+    return clampSize(wanted, minGridWidth, maxGridWidth(width));
 }
 
 Panels PanelLayout::layOut(float width, float height, bool uiShown) const
@@ -99,15 +116,61 @@ bool PanelLayout::dragBorders(float width, float height, float mouseX, float mou
         return false;
     }
     if (holding == Border::Timeline) {
-        chosenTimelineHeight = clampSize(height - (mouseY + grabOffset), minTimelineHeight,
-            height - statusHeight - borderWidth - minPictureHeight);
+        chosenTimelineHeight = clampSize(height - (mouseY + grabOffset), minTimelineHeight, maxTimelineHeight(height));
     } else if (holding == Border::Grid) {
-        chosenGridWidth = clampSize(width - (mouseX + grabOffset), minGridWidth, width - borderWidth - minTimelineWidth);
+        chosenGridWidth = clampSize(width - (mouseX + grabOffset), minGridWidth, maxGridWidth(width));
     } else if (holding == Border::Inspector) {
-        chosenInspectorWidth = clampSize(width - (mouseX + grabOffset), minInspectorWidth,
-            width - borderWidth - minPictureWidth);
+        chosenInspectorWidth = clampSize(width - (mouseX + grabOffset), minInspectorWidth, maxInspectorWidth(width));
     }
     return holding != Border::None;
+}
+
+std::optional<PanelLayout::BorderMove> PanelLayout::borderMoveForKey(int key, int mods)
+{
+    // Alt, which no panel's keys use; with Ctrl too, some desktops switch
+    // workspaces and some Windows drivers turn the screen.
+    if ((mods & (GLFW_MOD_ALT | GLFW_MOD_CONTROL | GLFW_MOD_SUPER)) != GLFW_MOD_ALT) {
+        return std::nullopt;
+    }
+    const bool shift = (mods & GLFW_MOD_SHIFT) != 0;
+    switch (key) {
+    case GLFW_KEY_UP:
+    case GLFW_KEY_DOWN:
+        if (shift) {
+            return std::nullopt;
+        }
+        return BorderMove {Border::Timeline, key == GLFW_KEY_UP ? -keyStep : keyStep};
+    case GLFW_KEY_LEFT:
+    case GLFW_KEY_RIGHT:
+        return BorderMove {shift ? Border::Inspector : Border::Grid, key == GLFW_KEY_LEFT ? -keyStep : keyStep};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool PanelLayout::moveBorder(Border border, float by, float width, float height)
+{
+    // The panel below or right of the border is the one sized: moving the
+    // border down or right makes it smaller.
+    const auto move = [by](std::optional<float>& chosen, float now, float low, float high) {
+        const float moved = clampSize(now - by, low, high);
+        if (moved == now) {
+            return false;
+        }
+        chosen = moved;
+        return true;
+    };
+    switch (border) {
+    case Border::Timeline:
+        return move(chosenTimelineHeight, timelineHeight(height), minTimelineHeight, maxTimelineHeight(height));
+    case Border::Inspector:
+        return move(chosenInspectorWidth, inspectorWidth(width), minInspectorWidth, maxInspectorWidth(width));
+    case Border::Grid:
+        return gridShown && move(chosenGridWidth, gridWidth(width), minGridWidth, maxGridWidth(width));
+    case Border::None:
+        break;
+    }
+    return false;
 }
 
 } // namespace Studio

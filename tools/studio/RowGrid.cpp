@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -328,6 +329,49 @@ RowGrid::Outcome RowGrid::apply(const GridCommand& command)
     }
     }
     return outcome;
+}
+
+namespace {
+
+// "1.2e-05" as "1.2e-5": the exponent's padding costs columns.
+std::string shortExponent(std::string text)
+{
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos) {
+        return text;
+    }
+    std::string exponent = text.substr(e + 1);
+    const bool negative = !exponent.empty() && exponent[0] == '-';
+    exponent.erase(0, exponent.find_first_not_of("+-0"));
+    return text.substr(0, e + 1) + (negative ? "-" : "") + (exponent.empty() ? "0" : exponent);
+}
+
+} // namespace
+
+std::string gridValueText(double value, std::size_t chars)
+{
+    if (value == 0.0) {
+        return "0";
+    }
+    // Fewer digits until it fits; %g keeps small numbers as "0.0001", which
+    // an exponent can say shorter.
+    std::string shortest;
+    char text[40];
+    for (int digits = static_cast<int>(std::max<std::size_t>(chars, 1)); digits >= 1; --digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        std::string plain = shortExponent(text);
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+        std::string exponent = shortExponent(text);
+        for (std::string* shown : {&plain, &exponent}) {
+            if (shown->size() <= chars) {
+                return *shown;
+            }
+            if (shortest.empty() || shown->size() < shortest.size()) {
+                shortest = *shown;
+            }
+        }
+    }
+    return shortest;
 }
 
 GridCell RowGrid::cell(int32_t row, std::size_t column) const

@@ -76,6 +76,11 @@ struct GridCell {
     Tarnvel::SyncKeyType type = Tarnvel::SyncKeyType::Hold;
 };
 
+// A value as a cell shows it, in at most `chars` characters: as many
+// significant digits as fit (a short exponent when none would), no sign on
+// a zero. What fits nowhere (a huge exponent) comes back as short as it gets.
+std::string gridValueText(double value, std::size_t chars);
+
 class RowGrid {
 public:
     explicit RowGrid(Tarnvel::TrackEditor& editor);

@@ -520,6 +520,15 @@ void StudioApp::handleKeys()
         const bool shift = (press.mods & GLFW_MOD_SHIFT) != 0;
         const double row = transport->row();
         const double jump = shift ? rowsPerBar : rowsPerBeat;
+        const std::optional<PanelLayout::BorderMove> move = PanelLayout::borderMoveForKey(press.key, press.mods);
+        // Flying, the arrows turn the camera, Alt or not.
+        if (move && !fly.active()) {
+            // Held, the border keeps moving (the key repeats).
+            if (uiShown) {
+                layout.moveBorder(move->border, move->by, io.DisplaySize.x, io.DisplaySize.y);
+            }
+            continue;
+        }
         if (gridKey(press.key, press.mods)) {
             continue;
         }
@@ -672,7 +681,7 @@ void StudioApp::drawStatusBar()
     ImGui::SetNextWindowSize({io.DisplaySize.x, PanelLayout::statusHeight});
     ImGui::Begin("##status", nullptr,
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings
-            | ImGuiWindowFlags_NoBringToFrontOnFocus);
+            | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
     const double row = transport->row();
     const double seconds = row / Demo::Show::rowsPerSecond;
     ImGui::Text("%s  row %.1f  bar %s  %.2f s  %.1f fps  |", transport->paused() ? "paused " : "playing", row,
@@ -707,8 +716,11 @@ void StudioApp::drawTimeline()
 {
     const ImGuiIO& io = ImGui::GetIO();
     const Panels panels = layout.layOut(io.DisplaySize.x, io.DisplaySize.y, true);
+    // The panels lie side by side over the cleared window, whose colour is
+    // their background: painting one under them again is a layer of pixels
+    // for nothing, and pixels are most of a UI frame on a software renderer.
     const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse
-        | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+        | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground;
 
     TimelineFrame frame;
     frame.currentRow = transport->row();
@@ -729,7 +741,8 @@ void StudioApp::drawTimeline()
     ImGui::Separator();
     ImGui::TextWrapped("Space play/pause, Left/Right a beat (Shift: a bar), Home start, L loop %s, "
                        "P preview size, Ctrl+S save, Ctrl+R render, F1/Tab hide the UI, "
-                       "G the grid's keyboard, Ctrl+G show/hide the grid.",
+                       "G the grid's keyboard, Ctrl+G show/hide the grid, Alt+arrows (Shift: the Key panel's) "
+                       "move the panels' borders.",
         looping ? "on" : "off");
     for (const Note& shown : notes) {
         ImGui::PushStyleColor(ImGuiCol_Text, shown.error ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(0.7f, 0.85f, 0.7f, 1.0f));
@@ -824,12 +837,14 @@ void StudioApp::drawGrid(const Panels& panels)
     ImGui::SetNextWindowSize({panels.grid.width, panels.grid.height});
     ImGui::Begin(gridFocused ? "Grid (keys: G or Escape to leave)###Grid" : "Grid (G for its keys)###Grid", nullptr,
         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse
-            | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus
+            | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground
             | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     const GridActions actions = gridPanel->draw(frame);
     // A click in the grid gives it the keyboard, one elsewhere takes it back.
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && recovery.state() != Recovery::State::Offered) {
-        gridFocused = ImGui::IsWindowHovered();
+        // (The cell's own press makes it the active item, which a plain
+        // hover test would let block the window.)
+        gridFocused = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     }
     ImGui::End();
     if (actions.clicked && actions.clicked->seekRow) {
@@ -1066,6 +1081,14 @@ void StudioApp::writeStatus(long frame, bool idle)
     std::snprintf(line, sizeof line, "speed %g %s", 1.0 / slowdown, slowHeard ? "pitched" : "muted");
     now.authoring.push_back(line);
     now.authoring.push_back(std::string("fly ") + (fly.active() ? "1" : "0"));
+    if (uiShown) {
+        // The panels' sizes, as the borders leave them.
+        const ImGuiIO& io = ImGui::GetIO();
+        const Panels panels = layout.layOut(io.DisplaySize.x, io.DisplaySize.y, true);
+        std::snprintf(line, sizeof line, "layout %.1f %.1f %.1f", panels.timeline.height, panels.inspector.width,
+            panels.grid.width);
+        now.authoring.push_back(line);
+    }
     if (const std::optional<FlyCamera::Pose> pose = fly.pose()) {
         std::snprintf(line, sizeof line, "fly_pose %.6f %.6f %.6f %.6f %.6f %.6f", pose->x, pose->y, pose->z,
             pose->xrot, pose->yrot, pose->zrot);
@@ -1330,7 +1353,7 @@ void StudioApp::applyView(const StudioView& view, bool remembered)
     if (!options.previewGiven) {
         preview = view.preview;
     }
-    layout.choose(view.timelineHeight, view.inspectorWidth);
+    layout.choose(view.timelineHeight, view.inspectorWidth, view.gridWidth);
     setSpeed(view.speed == 0.25 ? 4 : view.speed == 0.5 ? 2 : 1, view.pitched);
 }
 
@@ -1351,6 +1374,7 @@ StudioView StudioApp::currentView()
     view.preview = preview;
     view.timelineHeight = layout.chosenTimeline();
     view.inspectorWidth = layout.chosenInspector();
+    view.gridWidth = layout.chosenGrid();
     view.speed = 1.0 / slowdown;
     view.pitched = slowHeard;
     return view;

@@ -56,6 +56,10 @@ const char* studioKeysText()
            "                   camera as keys at the cursor row (one undo step)\n"
            "  G                give the row grid the keyboard (again, or Escape: give it back)\n"
            "  Ctrl+G           show / hide the row grid beside the timeline\n"
+           "  Alt+Up/Down      move the border above the timeline and the grid (a step)\n"
+           "  Alt+Left/Right   move the border between the timeline and the grid\n"
+           "  Alt+Shift+Left/Right\n"
+           "                   move the border left of the Key panel\n"
            "In the row grid, while it has the keyboard:\n"
            "  Up, Down         one row (the music follows); Page Up/Down one bar\n"
            "  Left, Right      one track; Home, End the first and the last row\n"
@@ -68,7 +72,8 @@ const char* studioKeysText()
            "  Ctrl+C, Ctrl+V   copy the block, paste it at the cursor's row and track\n"
            "Mouse: click or drag on the ruler to scrub, Shift+drag there to set the loop,\n"
            "double-click in a lane to add a key, drag keys to move them or change values;\n"
-           "click a cell of the grid to put its cursor there (Shift+click: a block).\n"
+           "click a cell of the grid to put its cursor there (Shift+click: a block); drag\n"
+           "the borders between the panels (or Alt+arrows) to size them.\n"
            "The view (cursor, loop, zoom, snap, folded groups, preview, panels, speed) is\n"
            "kept per project for the next start; markers are in content/tracks/markers.list.\n";
 }

@@ -67,6 +67,9 @@ std::string formatStudioView(const StudioView& view)
     if (view.inspectorWidth) {
         text += "inspector_width " + number(*view.inspectorWidth) + "\n";
     }
+    if (view.gridWidth) {
+        text += "grid_width " + number(*view.gridWidth) + "\n";
+    }
     text += "speed " + number(view.speed) + (view.pitched ? " pitched" : " muted") + "\n";
     return text;
 }
@@ -160,11 +163,14 @@ ParsedView parseStudioView(const std::string& text)
             } else {
                 return bad("the preview is not full, half or quarter");
             }
-        } else if (name == "timeline_height" || name == "inspector_width") {
+        } else if (name == "timeline_height" || name == "inspector_width" || name == "grid_width") {
             if (!readNumber(fields, value) || value <= 0.0) {
                 return bad("a panel size is not a positive number");
             }
-            (name == "timeline_height" ? view.timelineHeight : view.inspectorWidth) = static_cast<float>(value);
+            (name == "timeline_height"       ? view.timelineHeight
+                    : name == "inspector_width" ? view.inspectorWidth
+                                                : view.gridWidth)
+                = static_cast<float>(value);
         } else if (name == "speed") {
             std::string word;
             if (!(fields >> value >> word) || (value != 1.0 && value != 0.5 && value != 0.25)

@@ -34,6 +34,7 @@ struct StudioView {
     PreviewSize preview = PreviewSize::Full;
     std::optional<float> timelineHeight;
     std::optional<float> inspectorWidth;
+    std::optional<float> gridWidth;
     // A fraction of the tune's pace (1, 1/2, 1/4), and whether the tune is
     // heard (pitched down) below full speed.
     double speed = 1.0;

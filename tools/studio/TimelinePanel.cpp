@@ -630,8 +630,9 @@ void TimelinePanel::drawLanes(float width, float height, double currentRow)
 void TimelinePanel::drawLane(ImDrawList* draw, std::size_t track, float x, float top, float width, bool odd)
 {
     float bottom = top + laneHeight;
-    draw->AddRectFilled({x, top}, {x + width, bottom}, odd ? IM_COL32(26, 28, 34, 255) : IM_COL32(32, 34, 42, 255));
+    // Side by side, not one over the other: each pixel is filled once.
     draw->AddRectFilled({x, top}, {x + nameWidth, bottom}, IM_COL32(40, 43, 54, 255));
+    draw->AddRectFilled({x + nameWidth, top}, {x + width, bottom}, odd ? IM_COL32(26, 28, 34, 255) : IM_COL32(32, 34, 42, 255));
     // A star marks a track with unsaved edits.
     std::string name = editor.trackName(track) + (editor.isChanged(track) ? " *" : "");
     draw->AddText({x + 10.0f, top + 4.0f}, IM_COL32(240, 240, 248, 255), name.c_str());

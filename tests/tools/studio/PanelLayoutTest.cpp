@@ -2,8 +2,10 @@
 // and what dragging the borders can and cannot do to it.
 #include "PanelLayout.hpp"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 
 namespace {
@@ -113,6 +115,78 @@ TEST(PanelLayout, TheGridSharesTheTimelinesStripWithinLimits)
     EXPECT_FLOAT_EQ(hidden.timeline.width, w);
     EXPECT_FLOAT_EQ(hidden.grid.width, 0.0f);
     EXPECT_EQ(layout.borderAt(w, h, start.gridBorder.x + 1.0f, y), PanelLayout::Border::None);
+}
+
+// The keyboard moves the same borders a step at a time, within the same
+// limits; only Alt with the arrows does (the grid and timeline own the rest).
+TEST(PanelLayout, KeysMoveTheBordersWithinTheDragsLimits)
+{
+    using Border = PanelLayout::Border;
+    const float step = PanelLayout::keyStep;
+    struct Case {
+        int key;
+        int mods;
+        Border border;
+        float by;
+    };
+    const Case cases[] = {
+        {GLFW_KEY_UP, GLFW_MOD_ALT, Border::Timeline, -step},
+        {GLFW_KEY_DOWN, GLFW_MOD_ALT, Border::Timeline, step},
+        {GLFW_KEY_LEFT, GLFW_MOD_ALT, Border::Grid, -step},
+        {GLFW_KEY_RIGHT, GLFW_MOD_ALT, Border::Grid, step},
+        {GLFW_KEY_LEFT, GLFW_MOD_ALT | GLFW_MOD_SHIFT, Border::Inspector, -step},
+        {GLFW_KEY_RIGHT, GLFW_MOD_ALT | GLFW_MOD_SHIFT, Border::Inspector, step},
+        {GLFW_KEY_LEFT, 0, Border::None, 0.0f},
+        {GLFW_KEY_LEFT, GLFW_MOD_SHIFT, Border::None, 0.0f},
+        {GLFW_KEY_LEFT, GLFW_MOD_CONTROL | GLFW_MOD_ALT, Border::None, 0.0f},
+        {GLFW_KEY_UP, GLFW_MOD_ALT | GLFW_MOD_SHIFT, Border::None, 0.0f},
+        {GLFW_KEY_G, GLFW_MOD_ALT, Border::None, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key " + std::to_string(c.key) + " mods " + std::to_string(c.mods));
+        const auto move = PanelLayout::borderMoveForKey(c.key, c.mods);
+        ASSERT_EQ(move.has_value(), c.border != Border::None);
+        if (move) {
+            EXPECT_EQ(move->border, c.border);
+            EXPECT_FLOAT_EQ(move->by, c.by);
+        }
+    }
+
+    const float w = 1920.0f;
+    const float h = 1080.0f;
+    PanelLayout layout;
+    const Studio::Panels start = layout.layOut(w, h, true);
+    // Each border a step towards the panel it sizes: that panel grows by it.
+    EXPECT_TRUE(layout.moveBorder(Border::Timeline, -step, w, h));
+    EXPECT_TRUE(layout.moveBorder(Border::Grid, -step, w, h));
+    EXPECT_TRUE(layout.moveBorder(Border::Inspector, -step, w, h));
+    const Studio::Panels moved = layout.layOut(w, h, true);
+    EXPECT_FLOAT_EQ(moved.timeline.height, start.timeline.height + step);
+    EXPECT_FLOAT_EQ(moved.grid.width, start.grid.width + step);
+    EXPECT_FLOAT_EQ(moved.inspector.width, start.inspector.width + step);
+    EXPECT_FLOAT_EQ(*layout.chosenGrid(), moved.grid.width);
+
+    // Held against a limit, a border stays there and says it did not move;
+    // every panel stays usable, and the other way it moves again.
+    for (const auto& [border, by] : {std::pair {Border::Timeline, -step}, {Border::Timeline, step},
+             {Border::Grid, -step}, {Border::Grid, step}, {Border::Inspector, -step}, {Border::Inspector, step}}) {
+        PanelLayout pushed;
+        int moves = 0;
+        while (pushed.moveBorder(border, by, w, h)) {
+            ASSERT_LT(++moves, 100);
+        }
+        expectUsable(pushed.layOut(w, h, true), w, h, "a border pushed to its limit");
+        EXPECT_TRUE(pushed.moveBorder(border, -by, w, h));
+    }
+    PanelLayout widest;
+    while (widest.moveBorder(Border::Grid, -step, w, h)) {
+    }
+    EXPECT_FLOAT_EQ(widest.layOut(w, h, true).timeline.width, PanelLayout::minTimelineWidth);
+
+    // With the grid hidden there is no border of it to move.
+    layout.setGridShown(false);
+    EXPECT_FALSE(layout.moveBorder(Border::Grid, -step, w, h));
+    EXPECT_FALSE(layout.moveBorder(Border::None, step, w, h));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,38 @@ TEST_F(RowGridTest, CellsShowKeysAndTheValuesBetween)
     EXPECT_DOUBLE_EQ(grid.cell(2, 0).value, 2.0);
     EXPECT_EQ(grid.cell(5, 1).type, SyncKeyType::Smoothstep);
     EXPECT_EQ(grid.cell(50, 2).value, 0.0);
+}
+
+// A cell's text: as many digits as fit its five characters, never more
+// characters, and close to the value whatever its size (a single digit is
+// within a third of it).
+TEST(RowGridCells, ValuesFitTheirCellWithTheDigitsThatFit)
+{
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {0.41, "0.41"},
+        {174.8996, "174.9"},
+        {-150.0, "-150"},
+        {-123.456, "-123"},
+        {0.0523456, "0.052"},
+        {-0.0523456, "-0.05"},
+        {12345.6, "12346"},
+        {123456.0, "1.2e5"},
+        {-0.00001234, "-1e-5"},
+        {99999.96, "1e5"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(Studio::gridValueText(value, 5), text) << value;
+    }
+    for (int exponent = -9; exponent <= 9; ++exponent) {
+        for (const double digits : {1.0, -1.0, 9.87654321, -4.4444, 5.55555}) {
+            const double value = digits * std::pow(10.0, exponent);
+            const std::string text = Studio::gridValueText(value, 5);
+            EXPECT_LE(text.size(), 5u) << value;
+            EXPECT_NEAR(std::stod(text), value, std::abs(value) * 0.34) << value << " shown as " << text;
+        }
+    }
 }
 
 TEST(RowGridKeys, TheGridsKeysAndTheirCommands)

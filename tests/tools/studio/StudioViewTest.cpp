@@ -40,6 +40,7 @@ TEST_F(StudioViewTest, AViewWrittenReadsBackTheSame)
     view.preview = Studio::PreviewSize::Quarter;
     view.timelineHeight = 333.0f;
     view.inspectorWidth = 290.5f;
+    view.gridWidth = 1594.0f;
     view.speed = 0.25;
     view.pitched = false;
     const fs::path file = dir / "view.txt";

@@ -4,7 +4,9 @@
 # the keyboard, Right walks its cursor to the logoConst column, a value typed
 # there with Enter reaches the dirblur pass's uniform (the picture), Down
 # moves the music a row, and Ctrl+Z takes the typed key back (one undo step
-# shared with the timeline). Paused throughout: nothing here waits on the
+# shared with the timeline); Alt+arrows move the panels' borders, a click on
+# a cell gives the grid the keyboard back, and the next start keeps the
+# panels' sizes. Paused throughout: nothing here waits on the
 # music's clock. Works on a copy of the project and a runtime folder of its own.
 set -u
 command -v xdotool > /dev/null || exit 77
@@ -77,7 +79,48 @@ until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$5; exit }' '$status')\"
 grep -q 'is not a number' "$work/log" || fail "no message for a text that is no number"
 [ "$(field unsaved)" = 0 ] || fail "a bad text changed the track"
 
+# Alt+arrows move the panels' borders a step (the grid's keyboard lets them
+# pass): the grid wider, the timeline's strip taller, the Key panel wider.
+panel() { awk -v n="$1" '$1 == "grid_panel" { print $n; exit }' "$status" 2>/dev/null; }
+layout() { awk -v n="$1" '$1 == "layout" { print $n; exit }' "$status" 2>/dev/null; }
+x0=$(panel 2); y0=$(panel 3); w0=$(panel 4); key0=$(layout 3)
+[ -n "$x0" ] && [ -n "$key0" ] || fail "no grid_panel or layout line"
+xdotool key alt+Left
+until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid_panel\" { print \$2 }' '$status')\" != '$x0' ]" || fail "Alt+Left did not move the grid's border"
+xdotool key alt+Up alt+shift+Left
+until_ok 10 sh -c "[ \"\$(awk '\$1 == \"layout\" { print \$3 }' '$status')\" != '$key0' ]" || fail "Alt+Shift+Left did not move the Key panel's border"
+awk -v x="$x0" -v y="$y0" -v w="$w0" -v k="$key0" '
+    $1 == "grid_panel" { ok += ($2 == x - 40) + ($3 == y - 40) + ($4 == w + 40) }
+    $1 == "layout" { ok += ($3 == k + 40) }
+    END { exit ok != 4 }' "$status" || fail "the borders did not move a step each (from $x0 $y0 $w0 $key0 to $(grep -E '^(grid_panel|layout)' "$status" | tr '\n' ' '))"
+[ "$(grid 4)" = 1 ] && [ "$(grid 2)" = 8 ] || fail "Alt+arrows moved the grid's cursor or took its keyboard"
+moved=$(grep -E '^(grid_panel|layout)' "$status")
+
+# Escape drops the kept text, then gives the keyboard back; a click on a cell
+# low in the grid takes it again and puts the cursor there.
+xdotool key Escape
+until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$5 }' '$status')\" = - ]" || fail "Escape did not drop the typed text"
+xdotool key Escape
+until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$4 }' '$status')\" = 0 ]" || fail "Escape did not take the grid's keyboard"
+xdotool mousemove --window "$win" $(awk '$1 == "grid_panel" { print int($2 + $4 / 2), int($3 + $5 - 40) }' "$status")
+sleep 0.3
+xdotool click 1
+until_ok 10 sh -c "[ \"\$(awk '\$1 == \"grid\" { print \$4 }' '$status')\" = 1 ]" || fail "a click on a cell did not give the grid the keyboard"
+[ "$(grid 2)" -gt 8 ] || fail "the click did not put the cursor on a lower row (row $(grid 2))"
+xdotool mousemove --window "$win" 5 5
+echo "borders moved by keys: $(echo $moved)"
+
 xdotool key ctrl+q
+wait $pid
+
+# The sizes as the keys left them, at the next start.
+rm -f "$status"
+SDL_AUDIODRIVER=dummy "$BIN_DIR/kelmiraput-studio" --project "$work/project" --runtime-data "$work/runtime" \
+    --size 1280x720 --preview quarter --preroll 0.25 --row 8 --status-file "$status" > "$work/log2" 2>&1 &
+pid=$!
+until_ok 120 sh -c "[ -s '$status' ] && grep -q '^prerolling 0' '$status'" || fail "the studio did not start again"
+until_ok 10 sh -c "[ \"\$(grep -E '^(grid_panel|layout)' '$status')\" = '$moved' ]" || fail "the panels' sizes were not kept ($(grep -E '^(grid_panel|layout)' "$status" | tr '\n' ' '))"
+kill $pid
 wait $pid
 INNER
 chmod +x "$work/run"
