@@ -36,10 +36,10 @@ namespace Studio {
 namespace {
 
 constexpr const char* windowTitle = "Kelmiraput Studio";
-// Paused and untouched, the studio looks this often at its files and a
-// render job's progress: a saved file shows within about this much.
-constexpr double idleWakeSeconds = 0.05;
-constexpr double settlingWakeSeconds = 0.01;
+// Paused and untouched, the studio sleeps until input comes or the file
+// watcher wakes it; it looks round this often all the same (a file in error
+// retried, a signal to stop).
+constexpr double idleWakeSeconds = 0.25;
 // How long input waits for a pre-roll under way before the window is drawn
 // between its slices.
 constexpr double prerollInputWaitSeconds = 0.3;
@@ -178,6 +178,8 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     transport = std::make_unique<Transport>(*music, static_cast<TransportPicture&>(*this), settings);
 
     watcher = std::make_unique<FileWatcher>();
+    // A saved file wakes the sleeping loop at once.
+    watcher->wakeOnEvents(glfwPostEmptyEvent);
     for (const fs::path& folder : {paths.data, paths.data / "shaders", paths.data / "img", paths.data / "raw",
              paths.trackSources}) {
         std::error_code error;
@@ -226,6 +228,8 @@ void StudioApp::touched(GLFWwindow* window)
 
 StudioApp::~StudioApp()
 {
+    // Its thread wakes GLFW, which goes with the session.
+    watcher.reset();
     renderJob.reset();
     renderFolder.reset();
     timer.reset();
@@ -946,7 +950,7 @@ void StudioApp::drawUi()
         // Not on the press's own frame: its delta is the way to the press.
         if (!io.WantCaptureMouse && ImGui::IsMouseDown(ImGuiMouseButton_Left) && io.MouseDownDuration[0] > 0.0f
             && fly.look(io.MouseDelta.x, io.MouseDelta.y)) {
-            transport->keysChanged(KeysTouch::Everything);
+            transport->keysChanged(KeysTouch::Everything, KeysChange::Moving);
         }
         if (!io.WantCaptureMouse && io.MouseWheel != 0.0f) {
             fly.faster(io.MouseWheel > 0.0f ? 1 : -1);
@@ -1091,7 +1095,10 @@ void StudioApp::writeStatus(long frame, bool idle)
 
 void StudioApp::keysEdited(const std::vector<std::size_t>& tracks)
 {
-    transport->keysChanged(keysTouch(*editor, tracks));
+    // A key dragged is a motion of the gesture still open; anything else (a
+    // source reloaded, a value typed, an undo, keys written) is done at once.
+    transport->keysChanged(keysTouch(*editor, tracks),
+        editor->gestureOpen() ? KeysChange::Moving : KeysChange::Discrete);
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
@@ -1111,12 +1118,15 @@ int StudioApp::run()
     // Frames still to draw: after input ImGui settles hovering and focus
     // over a few; with nothing left, nothing is drawn.
     int framesToDraw = 3;
+    bool wasInGesture = false;
     while (!window.shouldClose()) {
         // Nothing to do: sleep until input comes, or until the file watcher,
         // a render job's progress or a pending settle wants a look.
         // A file seen changing is looked at again as soon as its save rests;
         // flying with a key held, the camera moves every frame.
-        const double wake = watcher->settling() ? settlingWakeSeconds : idleWakeSeconds;
+        const double wake = watcher->settling()
+            ? std::chrono::duration<double>(watcher->untilSettled()).count()
+            : idleWakeSeconds;
         const bool flying = fly.active() && FlyMode::keysHeld(window.handle());
         const double idle = framesToDraw > 0 || wantedSize || flying ? 0.0 : std::min(transport->idleFor(), wake);
         if (idle > 0.0) {
@@ -1207,6 +1217,12 @@ int StudioApp::run()
         if (checkKeys()) {
             framesToDraw = std::max(framesToDraw, 1);
         }
+        // A drag of keys or of the flown camera let go: it settles now.
+        const bool inGesture = editor->gestureOpen() || (fly.active() && ImGui::IsMouseDown(ImGuiMouseButton_Left));
+        if (wasInGesture && !inGesture) {
+            transport->gestureEnded();
+        }
+        wasInGesture = inGesture;
 
         glfwSwapBuffers(window.handle());
         ++frames;
@@ -1258,7 +1274,7 @@ void StudioApp::flyFrame(double dt)
         return;
     }
     if (recovery.state() != Recovery::State::Offered && !ImGui::GetIO().WantTextInput && fly.flyHeldKeys(session->window().handle(), dt)) {
-        transport->keysChanged(KeysTouch::Everything);
+        transport->keysChanged(KeysTouch::Everything, KeysChange::Moving);
     }
 }
 

@@ -217,7 +217,7 @@ void Transport::dropKept()
     }
 }
 
-void Transport::keysChanged(KeysTouch touch)
+void Transport::keysChanged(KeysTouch touch, KeysChange change)
 {
     pictureStale = true;
     if (current == State::Scrubbing) {
@@ -226,11 +226,26 @@ void Transport::keysChanged(KeysTouch touch)
     if (touch == KeysTouch::Everything) {
         dropKept();
     }
-    if (paused() && touch != KeysTouch::Shown) {
-        // Replayed, the pre-roll costs a fraction of one rendered whole: it
-        // starts now rather than after a cold frame and a rest.
-        const bool replayable = touch == KeysTouch::StateBlend && current == State::Paused && keptAt(restingAt());
-        settleAt = now() + (replayable ? 0.0 : settings.settleSeconds);
+    if (!paused() || touch == KeysTouch::Shown) {
+        return;
+    }
+    if (change == KeysChange::Moving) {
+        // More motions come: cold frames follow the hand, the pre-roll waits
+        // for them to rest.
+        settleAt = now() + settings.settleSeconds;
+    } else if (current == State::Prerolling) {
+        // Its frames so far hold the old keys: it starts again on the new.
+        startPreroll(target, true, resumeAfter);
+    } else if (current == State::Paused) {
+        // No cold frame: the next UI frame begins the pre-roll.
+        settleAt = now();
+    }
+}
+
+void Transport::gestureEnded()
+{
+    if (settleAt) {
+        settleAt = now();
     }
 }
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -104,4 +107,37 @@ TEST_F(FileWatcherTest, SeveralFilesAreReportedSortedOnce)
     write(dir / "bleh.fs", "new\n");
     write(dir / "other.fs", "newer\n");
     EXPECT_EQ(settled(), (std::vector<fs::path> {dir / "bleh.fs", dir / "other.fs"}));
+}
+
+// A loop asleep until input comes is woken when a file is saved, once for a
+// save rather than over and over while the change waits to be read; reading
+// it hands the wait back, so the next save wakes the loop again.
+TEST_F(FileWatcherTest, ASaveWakesTheSleepingLoopOnceUntilItIsRead)
+{
+    std::mutex lock;
+    std::condition_variable woken;
+    int wakes = 0;
+    watcher.wakeOnEvents([&] {
+        const std::lock_guard<std::mutex> hold(lock);
+        ++wakes;
+        woken.notify_all();
+    });
+    const auto wakesAfter = [&](int atLeast) {
+        std::unique_lock<std::mutex> hold(lock);
+        woken.wait_for(hold, 5s, [&] { return wakes >= atLeast; });
+        return wakes;
+    };
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(wakesAfter(0), 0) << "woken with nothing saved";
+
+    write(dir / "bleh.fs", "new\n");
+    ASSERT_GE(wakesAfter(1), 1) << "the save did not wake the loop";
+    // Unread, the queued events must not wake it again and again.
+    std::this_thread::sleep_for(100ms);
+    const int afterOneSave = wakesAfter(1);
+    EXPECT_LE(afterOneSave, 3) << "woken over and over by one save";
+    EXPECT_EQ(settled(), std::vector<fs::path> {dir / "bleh.fs"});
+
+    write(dir / "other.fs", "new\n");
+    EXPECT_GT(wakesAfter(afterOneSave + 1), afterOneSave) << "the next save did not wake it";
 }
