@@ -138,7 +138,9 @@ void FileWatcher::drain(Clock::time_point now)
             }
             const std::string name(event->name);
             if (!editorScratch(name)) {
-                pending[folder->second / name] = now;
+                // Renamed into place, a file is whole at once (an atomic save):
+                // no quiet to wait for, unless more events for it follow.
+                pending[folder->second / name] = (event->mask & IN_MOVED_TO) != 0 ? now - quiet : now;
             }
         }
     }

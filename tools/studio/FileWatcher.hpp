@@ -3,7 +3,8 @@
 // with inotify, so editors that save by writing a temp file and renaming it
 // over the old one are seen too (the rename lands in the folder). A file is
 // reported once its events have settled for a short quiet time, so a save
-// made of several writes and a rename is one change. Non-blocking: the
+// made of several writes is one change; one renamed into place is whole
+// and reported at once. Non-blocking: the
 // studio asks once per frame. A loop that sleeps until input comes can have
 // the watcher wake it when events arrive (a thread of the watcher's own that
 // only waits, then calls back); nothing else runs between frames.
@@ -35,7 +36,8 @@ public:
     void watch(const std::filesystem::path& folder);
 
     // Reads what inotify has queued (without waiting) and returns the files
-    // whose last event is at least the quiet time old, each once, sorted.
+    // whose last event is at least the quiet time old or was their rename
+    // into the folder, each once, sorted.
     // Files whose name starts with '.' or ends in '~' or ".swp" (editors'
     // temp and backup files) are left out.
     std::vector<std::filesystem::path> changed(Clock::time_point now = Clock::now());

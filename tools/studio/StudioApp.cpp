@@ -416,24 +416,31 @@ void StudioApp::present()
 void StudioApp::handleFileChanges()
 {
     const std::vector<fs::path> changed = watcher->changed();
-    if (std::find(changed.begin(), changed.end(), fs::path(markerPanel->path())) != changed.end()) {
+    const bool markers = std::find(changed.begin(), changed.end(), fs::path(markerPanel->path())) != changed.end();
+    if (markers) {
         markerPanel->fileChanged();
     }
     // Each file reloads on its own (a picture, a cloud, a program, a track),
     // at the same music position: nothing else is built again.
     const bool reloaded = reloads->handle(changed);
     const bool retried = reloads->retry();
-    if (!changed.empty() || reloaded || retried) {
-        // A track source's keys reach the transport as an edit, which knows
-        // what they touch, and a file the scene does not read (an editor's
-        // scratch copy) touches nothing; anything else may change any pass.
-        const bool sceneFiles = retried || std::any_of(changed.begin(), changed.end(), [this](const fs::path& file) {
-            const FileKind kind = fileKind(paths, file);
-            return kind != FileKind::TrackSource && kind != FileKind::Other;
-        });
-        if (sceneFiles) {
-            transport->pictureChanged();
-        }
+    // A track source's keys reach the transport as an edit, which knows what
+    // they touch, and a file the studio does not read (an editor's scratch
+    // copy beside a source) touches nothing, not even the window: a save's
+    // temporary file must not hold up the pre-roll of the source renamed
+    // over it. Anything else may change any pass.
+    const auto kindOf = [this](const fs::path& file) { return fileKind(paths, file); };
+    const bool sceneFiles = retried || std::any_of(changed.begin(), changed.end(), [&](const fs::path& file) {
+        const FileKind kind = kindOf(file);
+        return kind != FileKind::TrackSource && kind != FileKind::Other;
+    });
+    if (sceneFiles) {
+        transport->pictureChanged();
+    }
+    const bool read = std::any_of(changed.begin(), changed.end(), [&](const fs::path& file) {
+        return kindOf(file) != FileKind::Other;
+    });
+    if (read || markers || reloaded || retried) {
         lastFileChange = Clock::now();
     }
 }
