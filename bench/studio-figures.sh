@@ -144,13 +144,16 @@ def run(studio, tag, results):
             xdo("mousemove", "--window", win, x, g["y"])
             time.sleep(0.5)
             before = read(status)
-            seeks, row = before["last_seek_ms"], float(before["row"][0])
+            seeks, row, drawn = before["last_seek_ms"], float(before["row"][0]), int(before["frame"][0])
             sent = time.time()
             xdo("click", 1)
             s = wait(status, lambda s: settled(s, seeks) and abs(float(s["row"][0]) - row) > 500, 30, "the seek")
             results["seek"].append(float(s["time"][0]) - sent)
             results["seek_each"].append((len(results["seek"]) - 1) % 3)
             results["seek_frames"].append(int(s["preroll_frames"][0]))
+            # UI frames drawn from the click to the settled picture: the
+            # press's and the one showing it, unless one came in between.
+            results["seek_drawn"].append(int(s["frame"][0]) - drawn)
             results["seek_own"].append(float(s["last_seek_ms"][0]) / 1000.0)
             results["seek_rows"].append(abs(float(s["row"][0]) - row))
             time.sleep(0.5)
@@ -198,7 +201,7 @@ order = list(enumerate(builds))[::-1]
 for r in range(rounds):
     for index, build in (order if r % 2 == 0 else order[::-1]):
         tag = "build%d" % index
-        results = all_results.setdefault(build, {key: [] for key, _ in names} | {"seek_rows": [], "seek_each": [], "seek_frames": []})
+        results = all_results.setdefault(build, {key: [] for key, _ in names} | {"seek_rows": [], "seek_each": [], "seek_frames": [], "seek_drawn": []})
         try:
             run(os.path.join(build, "bin", "kelmiraput-studio"), tag, results)
         except RuntimeError as error:
@@ -216,9 +219,10 @@ for build in builds:
         print("  %-36s %.0f rows" % ("seek distance", statistics.median(results["seek_rows"])))
         # Which of a run's three seeks (on, back, on again) is slow.
         for each, label in enumerate(("on", "back", "on again")):
-            mine = [(v, f) for v, e, f in zip(results["seek"], results["seek_each"], results["seek_frames"]) if e == each]
-            print("  %-36s %s" % ("seek " + label + ", each (pre-roll frames)",
-                  "  ".join("%.3f (%d)" % m for m in mine)))
+            mine = [(v, f, d) for v, e, f, d in zip(results["seek"], results["seek_each"], results["seek_frames"],
+                                                  results["seek_drawn"]) if e == each]
+            print("  %-36s %s" % ("seek " + label + " (pre-roll, UI frames)",
+                  "  ".join("%.3f (%d, %d)" % m for m in mine)))
 PY
 
 echo "studio figures; machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
