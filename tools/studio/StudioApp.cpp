@@ -41,8 +41,10 @@ constexpr const char* windowTitle = "Kelmiraput Studio";
 // retried, a signal to stop).
 constexpr double idleWakeSeconds = 0.25;
 // How long input waits for a pre-roll under way before the window is drawn
-// between its slices.
+// between its slices, unless the pre-roll is about to end (its result shows
+// sooner than a UI frame drawn in between would delay it).
 constexpr double prerollInputWaitSeconds = 0.3;
+constexpr double prerollEndingSeconds = 0.1;
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
@@ -1206,9 +1208,11 @@ int StudioApp::run()
         // in between (it shows the settled picture, marked "seeking", drawn
         // when the seek began). Input in its first moments (a click's
         // release) waits for its end, which a usual pre-roll reaches sooner
-        // than a drawn frame would; later input is drawn at once, the frames
-        // ImGui settles over after it once the pre-roll is done.
-        const bool drawInput = inputNow && transport->prerollElapsed() >= prerollInputWaitSeconds;
+        // than a drawn frame would; later input is drawn at once unless the
+        // pre-roll is about to end, the frames ImGui settles over after it
+        // once the pre-roll is done.
+        const bool drawInput = inputNow && transport->prerollElapsed() >= prerollInputWaitSeconds
+            && transport->prerollRemaining() > prerollEndingSeconds;
         if (framesToDraw == 0 || (transport->prerolling() && !drawInput && !step.rendered)) {
             writeStatus(frames, !transport->prerolling());
             continue;

@@ -52,6 +52,19 @@ bool Transport::paused() const
     return true;
 }
 
+double Transport::prerollRemaining() const
+{
+    if (current != State::Prerolling) {
+        return 0.0;
+    }
+    if (nextFrame == 0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    // The frames left and the shown one, each as long as those done.
+    const double left = static_cast<double>(preroll.frames.size() + 1 - nextFrame);
+    return left * prerollSpent / static_cast<double>(nextFrame);
+}
+
 bool Transport::settled() const
 {
     return (current == State::Playing || current == State::Paused) && !settleAt && !pictureStale;
@@ -146,6 +159,7 @@ void Transport::startPreroll(double seconds, bool withPreroll, bool resume)
     }
     prerollSpoilt = false;
     nextFrame = 0;
+    prerollSpent = 0.0;
     resumeAfter = resume;
     prerollStarted = now();
     settleAt.reset();
@@ -293,6 +307,7 @@ bool Transport::stepPreroll()
         // The next frame would take the UI frame past its budget: the UI first.
         const double spent = now() - began;
         if (done > 0 && spent + spent / static_cast<double>(done) > settings.budgetSeconds) {
+            prerollSpent += spent;
             return true;
         }
         // A frame of the show on the placed position, up to the state it

@@ -201,6 +201,11 @@ public:
     double lastSeekMs() const { return seekMs; }
     // How long the pre-roll under way has run (0 when none is).
     double prerollElapsed() { return current == State::Prerolling ? now() - prerollStarted : 0.0; }
+    // How much longer it takes, at the pace of its frames so far (infinity
+    // before its first slice, 0 when none is under way): input that comes
+    // late in a pre-roll about to end waits for it rather than drawing a UI
+    // frame in between.
+    double prerollRemaining() const;
     std::size_t prerollFrames() const { return preroll.frames.size(); }
     // Seconds of music between the frames played here, smoothed: the pace
     // of playing (0 until it has played).
@@ -226,6 +231,8 @@ private:
     double target = 0.0; // seconds of music a pre-roll reaches
     PrerollPlan preroll;
     std::size_t nextFrame = 0;
+    // Seconds the pre-roll under way has spent rendering its frames so far.
+    double prerollSpent = 0.0;
     bool resumeAfter = false;
     double prerollStarted = 0.0;
     bool held = false;

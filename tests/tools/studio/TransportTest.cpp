@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -148,8 +149,14 @@ TEST_F(TransportTest, APrerollIsSpreadOverUiFramesWithinItsBudget)
 {
     picture.frameCost = 0.04; // 0.15 s of budget: three frames a UI frame
     transport.seekRow(1440.0);
-    const int uiFrames = finishPreroll();
     const std::size_t unseen = transport.prerollFrames();
+    EXPECT_EQ(transport.prerollRemaining(), std::numeric_limits<double>::infinity()) << "no pace known yet";
+    transport.advance(0.0);
+    // What is left at the pace of the frames done: the unseen ones and the
+    // shown one.
+    EXPECT_NEAR(transport.prerollRemaining(), static_cast<double>(unseen + 1 - 3) * 0.04, 1e-9);
+    const int uiFrames = 1 + finishPreroll();
+    EXPECT_EQ(transport.prerollRemaining(), 0.0);
     // The shown frame comes with the last slice of unseen ones.
     EXPECT_EQ(uiFrames, static_cast<int>((unseen + 2) / 3)) << unseen << " frames";
     EXPECT_NEAR(transport.lastSeekMs(), (unseen + 1) * 40.0, 1e-6);
