@@ -36,10 +36,18 @@ builds = sys.argv[4:]
 geometry_file = os.path.join(work, "geometry.json")
 ticks = os.sysconf("SC_CLK_TCK")
 
+# The last reading, kept while the file's first line (its time stamp) is the
+# same: polled every 2 ms, parsing it anew would take CPU from the studio
+# being measured.
+last_read = [None, {}]
+
 def read(status):
     try:
         with open(status) as f:
-            lines = f.read().splitlines()
+            key = (status, f.readline())
+            if key == last_read[0]:
+                return last_read[1]
+            lines = [key[1]] + f.read().splitlines()
     except FileNotFoundError:
         return {}
     fields, uniforms = {}, {}
@@ -52,6 +60,7 @@ def read(status):
         elif parts and parts[0] not in ("lane", "selected_key"):
             fields[parts[0]] = parts[1:]
     fields["uniforms"] = uniforms
+    last_read[0], last_read[1] = key, fields
     return fields
 
 def wait(status, condition, limit=60.0, what="the studio"):

@@ -218,11 +218,6 @@ double Transport::restingAt()
     return std::abs(at - target) < hair ? target : at;
 }
 
-bool Transport::keptAt(double seconds) const
-{
-    return kept && keptTarget == seconds;
-}
-
 void Transport::dropKept()
 {
     kept.reset();

@@ -216,7 +216,6 @@ public:
 private:
     bool stepPreroll();
     double restingAt();
-    bool keptAt(double seconds) const;
     FreshPicture freshFor(std::size_t frame) const;
     void dropKept();
     void startPreroll(double target, bool withPreroll, bool resumeAfter);
