@@ -6,8 +6,12 @@
 #   seek: a click on the ruler 600 rows away to the settled picture there
 #     (its pre-roll done and shown); also the studio's own figure;
 #   edit: a track source written to the settled picture at the cursor, for a
-#     track only the window pass reads (brightness) and one the feedback
-#     state depends on (wmax); also when the new value first reached a pass;
+#     track only the window pass reads (brightness), one the blend of the
+#     feedback state reads (wmax), a camera track (camz) and one the
+#     particles read (feye): the last two change what every frame brings;
+#     also when the new value first reached a pass (for the camera: the
+#     studio's reading of its track; for the particles, whose values are
+#     not reported: the studio's first stamp at work on it);
 #   idle: CPU time while paused and untouched, in % of one core.
 # Targets: seek under 0.5 s, edit under 0.3 s, idle under 5 %.
 # Several build folders (say one of the commit before and one after) are run
@@ -32,10 +36,18 @@ builds = sys.argv[4:]
 geometry_file = os.path.join(work, "geometry.json")
 ticks = os.sysconf("SC_CLK_TCK")
 
+# The last reading, kept while the file's first line (its time stamp) is the
+# same: polled every 2 ms, parsing it anew would take CPU from the studio
+# being measured.
+last_read = [None, {}]
+
 def read(status):
     try:
         with open(status) as f:
-            lines = f.read().splitlines()
+            key = (status, f.readline())
+            if key == last_read[0]:
+                return last_read[1]
+            lines = [key[1]] + f.read().splitlines()
     except FileNotFoundError:
         return {}
     fields, uniforms = {}, {}
@@ -43,9 +55,12 @@ def read(status):
         parts = line.split()
         if parts and parts[0] == "uniform":
             uniforms[(parts[1], parts[2])] = parts[3:]
+        elif parts and parts[0] == "camera_track":
+            uniforms[("camera", parts[1])] = parts[2:]
         elif parts and parts[0] not in ("lane", "selected_key"):
             fields[parts[0]] = parts[1:]
     fields["uniforms"] = uniforms
+    last_read[0], last_read[1] = key, fields
     return fields
 
 def wait(status, condition, limit=60.0, what="the studio"):
@@ -138,24 +153,41 @@ def run(studio, tag, results):
             xdo("mousemove", "--window", win, x, g["y"])
             time.sleep(0.5)
             before = read(status)
-            seeks, row = before["last_seek_ms"], float(before["row"][0])
+            seeks, row, drawn = before["last_seek_ms"], float(before["row"][0]), int(before["frame"][0])
             sent = time.time()
             xdo("click", 1)
             s = wait(status, lambda s: settled(s, seeks) and abs(float(s["row"][0]) - row) > 500, 30, "the seek")
             results["seek"].append(float(s["time"][0]) - sent)
+            results["seek_each"].append((len(results["seek"]) - 1) % 3)
+            results["seek_frames"].append(int(s["preroll_frames"][0]))
+            # UI frames drawn from the click to the settled picture: the
+            # press's and the one showing it, unless one came in between.
+            results["seek_drawn"].append(int(s["frame"][0]) - drawn)
             results["seek_own"].append(float(s["last_seek_ms"][0]) / 1000.0)
             results["seek_rows"].append(abs(float(s["row"][0]) - row))
             time.sleep(0.5)
 
-        # Edits of a track source at the cursor.
-        for n, (track, pass_name, uniform, key) in enumerate(
-                [("brightness", "postproc", "brightness", "edit_window"), ("wmax", "blender", "wmax", "edit_state")] * 2):
-            value = 0.6 + 0.01 * n
+        # Edits of a track source at the cursor, each kind twice; the camera
+        # moves a little from where its track has it there.
+        camz = float(read(status)["uniforms"][("camera", "camz")][0])
+        for n, (track, pass_name, uniform, key, base) in enumerate(
+                [("brightness", "postproc", "brightness", "edit_window", 0.6),
+                 ("wmax", "blender", "wmax", "edit_state", 0.6),
+                 ("camz", "camera", "camz", "edit_camera", camz),
+                 ("feye", "particles", "fisheye", "edit_particles", 0.05)] * 2):
+            value = round(base + 0.01 * (n + 1), 3)
             seeks = read(status)["last_seek_ms"]
             path = os.path.join(project, "content", "tracks", track + ".txt")
             sent = write(path, "# bench\n0 %.3f hold\n" % value)
-            reached = lambda s: abs(float(s["uniforms"].get((pass_name, uniform), ["-1"])[0]) - value) < 1e-6
-            first = wait(status, reached, 30, "the edit")
+            if pass_name == "particles":
+                # The particles' uniforms are not reported: first is the
+                # first stamp after the write of a studio at work on it, and
+                # the edit reached the picture once a pre-roll has run since.
+                reached = lambda s: s["last_seek_ms"] != seeks
+                first = wait(status, lambda s: float(s["time"][0]) > sent and not settled(s, seeks), 30, "the edit")
+            else:
+                reached = lambda s: abs(float(s["uniforms"].get((pass_name, uniform), ["-1e9"])[0]) - value) < 1e-5
+                first = wait(status, reached, 30, "the edit")
             results[key + "_first"].append(float(first["time"][0]) - sent)
             s = wait(status, lambda s: reached(s) and settled(s, seeks), 30, "the edit to settle")
             results[key].append(float(s["time"][0]) - sent)
@@ -167,6 +199,9 @@ def run(studio, tag, results):
 names = [("seek", "seek, click to settled picture"), ("seek_own", "seek, the studio's own figure"),
          ("edit_window_first", "edit (window-pass track), first"), ("edit_window", "edit (window-pass track), settled"),
          ("edit_state_first", "edit (state track), first"), ("edit_state", "edit (state track), settled"),
+         ("edit_camera_first", "edit (camera track), first"), ("edit_camera", "edit (camera track), settled"),
+         ("edit_particles_first", "edit (particle track), at work"),
+         ("edit_particles", "edit (particle track), settled"),
          ("idle", "paused and idle, % of a core")]
 all_results = {}
 # The last build named goes first (it reports its ruler: the others click
@@ -175,7 +210,7 @@ order = list(enumerate(builds))[::-1]
 for r in range(rounds):
     for index, build in (order if r % 2 == 0 else order[::-1]):
         tag = "build%d" % index
-        results = all_results.setdefault(build, {key: [] for key, _ in names} | {"seek_rows": []})
+        results = all_results.setdefault(build, {key: [] for key, _ in names} | {"seek_rows": [], "seek_each": [], "seek_frames": [], "seek_drawn": []})
         try:
             run(os.path.join(build, "bin", "kelmiraput-studio"), tag, results)
         except RuntimeError as error:
@@ -191,6 +226,12 @@ for build in builds:
                   min(values), max(values), len(values)))
     if results["seek_rows"]:
         print("  %-36s %.0f rows" % ("seek distance", statistics.median(results["seek_rows"])))
+        # Which of a run's three seeks (on, back, on again) is slow.
+        for each, label in enumerate(("on", "back", "on again")):
+            mine = [(v, f, d) for v, e, f, d in zip(results["seek"], results["seek_each"], results["seek_frames"],
+                                                  results["seek_drawn"]) if e == each]
+            print("  %-36s %s" % ("seek " + label + " (pre-roll, UI frames)",
+                  "  ".join("%.3f (%d, %d)" % m for m in mine)))
 PY
 
 echo "studio figures; machine load: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -2,8 +2,12 @@
 
 #include "StudioError.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -39,7 +43,73 @@ FileWatcher::FileWatcher(Clock::duration quiet)
 
 FileWatcher::~FileWatcher()
 {
+    if (waker.joinable()) {
+        const uint64_t one = 1;
+        while (::write(stopFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        waker.join();
+    }
+    for (const int open : {waitFd, stopFd}) {
+        if (open >= 0) {
+            ::close(open);
+        }
+    }
     ::close(fd);
+}
+
+void FileWatcher::wakeOnEvents(std::function<void()> wake)
+{
+    if (waker.joinable()) {
+        throw StudioError("the file watcher wakes one loop only");
+    }
+    waitFd = ::epoll_create1(EPOLL_CLOEXEC);
+    stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (waitFd < 0 || stopFd < 0) {
+        throw StudioError(std::string("cannot wait for file changes (epoll): ") + std::strerror(errno));
+    }
+    // Edge-triggered: the inotify queue stays readable until the studio reads
+    // it between frames; each new arrival wakes the thread once, a queue
+    // waiting to be read does not wake it again (no spinning).
+    epoll_event queued {};
+    queued.events = EPOLLIN | EPOLLET;
+    queued.data.fd = fd;
+    epoll_event stop {};
+    stop.events = EPOLLIN;
+    stop.data.fd = stopFd;
+    if (::epoll_ctl(waitFd, EPOLL_CTL_ADD, fd, &queued) < 0 || ::epoll_ctl(waitFd, EPOLL_CTL_ADD, stopFd, &stop) < 0) {
+        throw StudioError(std::string("cannot wait for file changes (epoll): ") + std::strerror(errno));
+    }
+    waker = std::thread([waitFd = waitFd, stopFd = stopFd, inotifyFd = fd, wake = std::move(wake)] {
+        for (;;) {
+            epoll_event events[2];
+            const int got = ::epoll_wait(waitFd, events, 2, -1);
+            if (got < 0 && errno != EINTR) {
+                return;
+            }
+            bool arrived = false;
+            for (int i = 0; i < got; ++i) {
+                if (events[i].data.fd == stopFd) {
+                    return;
+                }
+                arrived = arrived || events[i].data.fd == inotifyFd;
+            }
+            if (arrived) {
+                wake();
+            }
+        }
+    });
+}
+
+FileWatcher::Clock::duration FileWatcher::untilSettled(Clock::time_point now) const
+{
+    if (pending.empty()) {
+        return Clock::duration::zero();
+    }
+    Clock::time_point last = pending.begin()->second;
+    for (const auto& [file, at] : pending) {
+        last = std::min(last, at);
+    }
+    return std::max(Clock::duration::zero(), last + quiet - now);
 }
 
 void FileWatcher::watch(const std::filesystem::path& folder)
@@ -68,7 +138,9 @@ void FileWatcher::drain(Clock::time_point now)
             }
             const std::string name(event->name);
             if (!editorScratch(name)) {
-                pending[folder->second / name] = now;
+                // Renamed into place, a file is whole at once (an atomic save):
+                // no quiet to wait for, unless more events for it follow.
+                pending[folder->second / name] = (event->mask & IN_MOVED_TO) != 0 ? now - quiet : now;
             }
         }
     }

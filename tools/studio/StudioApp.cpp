@@ -36,13 +36,15 @@ namespace Studio {
 namespace {
 
 constexpr const char* windowTitle = "Kelmiraput Studio";
-// Paused and untouched, the studio looks this often at its files and a
-// render job's progress: a saved file shows within about this much.
-constexpr double idleWakeSeconds = 0.05;
-constexpr double settlingWakeSeconds = 0.01;
+// Paused and untouched, the studio sleeps until input comes or the file
+// watcher wakes it; it looks round this often all the same (a file in error
+// retried, a signal to stop).
+constexpr double idleWakeSeconds = 0.25;
 // How long input waits for a pre-roll under way before the window is drawn
-// between its slices.
+// between its slices, unless the pre-roll is about to end (its result shows
+// sooner than a UI frame drawn in between would delay it).
 constexpr double prerollInputWaitSeconds = 0.3;
+constexpr double prerollEndingSeconds = 0.1;
 // A window being resized is built at its new size once it rests this long.
 constexpr auto resizeDelay = std::chrono::milliseconds(300);
 
@@ -178,6 +180,8 @@ StudioApp::StudioApp(const StudioOptions& studioOptions, const ProjectPaths& pro
     transport = std::make_unique<Transport>(*music, static_cast<TransportPicture&>(*this), settings);
 
     watcher = std::make_unique<FileWatcher>();
+    // A saved file wakes the sleeping loop at once.
+    watcher->wakeOnEvents(glfwPostEmptyEvent);
     for (const fs::path& folder : {paths.data, paths.data / "shaders", paths.data / "img", paths.data / "raw",
              paths.trackSources}) {
         std::error_code error;
@@ -226,6 +230,8 @@ void StudioApp::touched(GLFWwindow* window)
 
 StudioApp::~StudioApp()
 {
+    // Its thread wakes GLFW, which goes with the session.
+    watcher.reset();
     renderJob.reset();
     renderFolder.reset();
     timer.reset();
@@ -412,24 +418,31 @@ void StudioApp::present()
 void StudioApp::handleFileChanges()
 {
     const std::vector<fs::path> changed = watcher->changed();
-    if (std::find(changed.begin(), changed.end(), fs::path(markerPanel->path())) != changed.end()) {
+    const bool markers = std::find(changed.begin(), changed.end(), fs::path(markerPanel->path())) != changed.end();
+    if (markers) {
         markerPanel->fileChanged();
     }
     // Each file reloads on its own (a picture, a cloud, a program, a track),
     // at the same music position: nothing else is built again.
     const bool reloaded = reloads->handle(changed);
     const bool retried = reloads->retry();
-    if (!changed.empty() || reloaded || retried) {
-        // A track source's keys reach the transport as an edit, which knows
-        // what they touch, and a file the scene does not read (an editor's
-        // scratch copy) touches nothing; anything else may change any pass.
-        const bool sceneFiles = retried || std::any_of(changed.begin(), changed.end(), [this](const fs::path& file) {
-            const FileKind kind = fileKind(paths, file);
-            return kind != FileKind::TrackSource && kind != FileKind::Other;
-        });
-        if (sceneFiles) {
-            transport->pictureChanged();
-        }
+    // A track source's keys reach the transport as an edit, which knows what
+    // they touch, and a file the studio does not read (an editor's scratch
+    // copy beside a source) touches nothing, not even the window: a save's
+    // temporary file must not hold up the pre-roll of the source renamed
+    // over it. Anything else may change any pass.
+    const auto kindOf = [this](const fs::path& file) { return fileKind(paths, file); };
+    const bool sceneFiles = retried || std::any_of(changed.begin(), changed.end(), [&](const fs::path& file) {
+        const FileKind kind = kindOf(file);
+        return kind != FileKind::TrackSource && kind != FileKind::Other;
+    });
+    if (sceneFiles) {
+        transport->pictureChanged();
+    }
+    const bool read = std::any_of(changed.begin(), changed.end(), [&](const fs::path& file) {
+        return kindOf(file) != FileKind::Other;
+    });
+    if (read || markers || reloaded || retried) {
         lastFileChange = Clock::now();
     }
 }
@@ -961,7 +974,7 @@ void StudioApp::drawUi()
         // Not on the press's own frame: its delta is the way to the press.
         if (!io.WantCaptureMouse && ImGui::IsMouseDown(ImGuiMouseButton_Left) && io.MouseDownDuration[0] > 0.0f
             && fly.look(io.MouseDelta.x, io.MouseDelta.y)) {
-            transport->keysChanged(KeysTouch::Everything);
+            transport->keysChanged(KeysTouch::Everything, KeysChange::Moving);
         }
         if (!io.WantCaptureMouse && io.MouseWheel != 0.0f) {
             fly.faster(io.MouseWheel > 0.0f ? 1 : -1);
@@ -1114,7 +1127,10 @@ void StudioApp::writeStatus(long frame, bool idle)
 
 void StudioApp::keysEdited(const std::vector<std::size_t>& tracks)
 {
-    transport->keysChanged(keysTouch(*editor, tracks));
+    // A key dragged is a motion of the gesture still open; anything else (a
+    // source reloaded, a value typed, an undo, keys written) is done at once.
+    transport->keysChanged(keysTouch(*editor, tracks),
+        editor->gestureOpen() ? KeysChange::Moving : KeysChange::Discrete);
     showEnd = showEndRow(*editor);
     transport->setEnd(showEnd);
     timeline->setShowEnd(showEnd);
@@ -1134,12 +1150,15 @@ int StudioApp::run()
     // Frames still to draw: after input ImGui settles hovering and focus
     // over a few; with nothing left, nothing is drawn.
     int framesToDraw = 3;
+    bool wasInGesture = false;
     while (!window.shouldClose()) {
         // Nothing to do: sleep until input comes, or until the file watcher,
         // a render job's progress or a pending settle wants a look.
         // A file seen changing is looked at again as soon as its save rests;
         // flying with a key held, the camera moves every frame.
-        const double wake = watcher->settling() ? settlingWakeSeconds : idleWakeSeconds;
+        const double wake = watcher->settling()
+            ? std::chrono::duration<double>(watcher->untilSettled()).count()
+            : idleWakeSeconds;
         const bool flying = fly.active() && FlyMode::keysHeld(window.handle());
         const double idle = framesToDraw > 0 || wantedSize || flying ? 0.0 : std::min(transport->idleFor(), wake);
         if (idle > 0.0) {
@@ -1212,9 +1231,11 @@ int StudioApp::run()
         // in between (it shows the settled picture, marked "seeking", drawn
         // when the seek began). Input in its first moments (a click's
         // release) waits for its end, which a usual pre-roll reaches sooner
-        // than a drawn frame would; later input is drawn at once, the frames
-        // ImGui settles over after it once the pre-roll is done.
-        const bool drawInput = inputNow && transport->prerollElapsed() >= prerollInputWaitSeconds;
+        // than a drawn frame would; later input is drawn at once unless the
+        // pre-roll is about to end, the frames ImGui settles over after it
+        // once the pre-roll is done.
+        const bool drawInput = inputNow && transport->prerollElapsed() >= prerollInputWaitSeconds
+            && transport->prerollRemaining() > prerollEndingSeconds;
         if (framesToDraw == 0 || (transport->prerolling() && !drawInput && !step.rendered)) {
             writeStatus(frames, !transport->prerolling());
             continue;
@@ -1230,6 +1251,12 @@ int StudioApp::run()
         if (checkKeys()) {
             framesToDraw = std::max(framesToDraw, 1);
         }
+        // A drag of keys or of the flown camera let go: it settles now.
+        const bool inGesture = editor->gestureOpen() || (fly.active() && ImGui::IsMouseDown(ImGuiMouseButton_Left));
+        if (wasInGesture && !inGesture) {
+            transport->gestureEnded();
+        }
+        wasInGesture = inGesture;
 
         glfwSwapBuffers(window.handle());
         ++frames;
@@ -1281,7 +1308,7 @@ void StudioApp::flyFrame(double dt)
         return;
     }
     if (recovery.state() != Recovery::State::Offered && !ImGui::GetIO().WantTextInput && fly.flyHeldKeys(session->window().handle(), dt)) {
-        transport->keysChanged(KeysTouch::Everything);
+        transport->keysChanged(KeysTouch::Everything, KeysChange::Moving);
     }
 }
 

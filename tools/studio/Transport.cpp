@@ -52,6 +52,19 @@ bool Transport::paused() const
     return true;
 }
 
+double Transport::prerollRemaining() const
+{
+    if (current != State::Prerolling) {
+        return 0.0;
+    }
+    if (nextFrame == 0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    // The frames left and the shown one, each as long as those done.
+    const double left = static_cast<double>(preroll.frames.size() + 1 - nextFrame);
+    return left * prerollSpent / static_cast<double>(nextFrame);
+}
+
 bool Transport::settled() const
 {
     return (current == State::Playing || current == State::Paused) && !settleAt && !pictureStale;
@@ -146,6 +159,7 @@ void Transport::startPreroll(double seconds, bool withPreroll, bool resume)
     }
     prerollSpoilt = false;
     nextFrame = 0;
+    prerollSpent = 0.0;
     resumeAfter = resume;
     prerollStarted = now();
     settleAt.reset();
@@ -204,11 +218,6 @@ double Transport::restingAt()
     return std::abs(at - target) < hair ? target : at;
 }
 
-bool Transport::keptAt(double seconds) const
-{
-    return kept && keptTarget == seconds;
-}
-
 void Transport::dropKept()
 {
     kept.reset();
@@ -217,7 +226,7 @@ void Transport::dropKept()
     }
 }
 
-void Transport::keysChanged(KeysTouch touch)
+void Transport::keysChanged(KeysTouch touch, KeysChange change)
 {
     pictureStale = true;
     if (current == State::Scrubbing) {
@@ -226,11 +235,26 @@ void Transport::keysChanged(KeysTouch touch)
     if (touch == KeysTouch::Everything) {
         dropKept();
     }
-    if (paused() && touch != KeysTouch::Shown) {
-        // Replayed, the pre-roll costs a fraction of one rendered whole: it
-        // starts now rather than after a cold frame and a rest.
-        const bool replayable = touch == KeysTouch::StateBlend && current == State::Paused && keptAt(restingAt());
-        settleAt = now() + (replayable ? 0.0 : settings.settleSeconds);
+    if (!paused() || touch == KeysTouch::Shown) {
+        return;
+    }
+    if (change == KeysChange::Moving) {
+        // More motions come: cold frames follow the hand, the pre-roll waits
+        // for them to rest.
+        settleAt = now() + settings.settleSeconds;
+    } else if (current == State::Prerolling) {
+        // Its frames so far hold the old keys: it starts again on the new.
+        startPreroll(target, true, resumeAfter);
+    } else if (current == State::Paused) {
+        // No cold frame: the next UI frame begins the pre-roll.
+        settleAt = now();
+    }
+}
+
+void Transport::gestureEnded()
+{
+    if (settleAt) {
+        settleAt = now();
     }
 }
 
@@ -278,6 +302,7 @@ bool Transport::stepPreroll()
         // The next frame would take the UI frame past its budget: the UI first.
         const double spent = now() - began;
         if (done > 0 && spent + spent / static_cast<double>(done) > settings.budgetSeconds) {
+            prerollSpent += spent;
             return true;
         }
         // A frame of the show on the placed position, up to the state it

@@ -67,6 +67,11 @@ enum class KeysTouch {
     Everything,
 };
 
+// How keys changed: in one go (a source reloaded, a value typed, an undo,
+// keys written), or as one motion of a gesture still open (a key dragged,
+// the camera turned with the mouse), which more motions follow.
+enum class KeysChange { Discrete, Moving };
+
 struct TransportSettings {
     double rowsPerSecond = 24.0;
     // How far before a new position the pre-roll starts, and its far pace.
@@ -80,10 +85,9 @@ struct TransportSettings {
     // default pre-roll takes two or three UI frames, each showing the UI
     // within about a sixth of a second.
     double budgetSeconds = 0.15;
-    // Paused edits that change the feedback state are rendered again with
-    // their pre-roll once they rest this long (a drag of a key rests between
-    // moves for less); an edit whose pre-roll is a replay of the kept
-    // pictures settles at once.
+    // A gesture's motions that change the feedback state are rendered again
+    // with their pre-roll once they rest this long (a drag of a key rests
+    // between moves for less) or the gesture ends.
     double settleSeconds = 0.1;
     // The most pre-roll frames whose pictures are kept for a replay.
     std::size_t keptFramesAtMost = 64;
@@ -146,14 +150,19 @@ public:
     void scrubTo(double row);
     void endScrub();
 
-    // The keys changed: the picture is stale and is rendered again at once.
-    // Paused, an edit that changes what a frame leaves for the next (the
-    // feedback state) is rendered once more with its pre-roll when the
-    // edits rest; one that changes only the shown pass needs no pre-roll:
-    // the state the last one left is still the one playing would leave. An
-    // edit of the blend's tracks where the last pre-roll's pictures are kept
-    // goes straight to that pre-roll, replayed: nothing in between is shown.
-    void keysChanged(KeysTouch touch = KeysTouch::Everything);
+    // The keys changed: the picture is stale. One that changes only the
+    // shown pass is rendered again at once and needs no pre-roll: the state
+    // the last one left is still the one playing would leave. Paused, an
+    // edit that changes what a frame leaves for the next (the feedback
+    // state) goes straight to its pre-roll, the settled picture staying
+    // until it is done (an edit of the blend's tracks where the last
+    // pre-roll's pictures are kept replays them); a pre-roll under way starts
+    // again. Only a gesture's motion shows a cold frame at once, to follow
+    // the hand, and settles with its pre-roll when the motions rest or the
+    // gesture ends.
+    void keysChanged(KeysTouch touch = KeysTouch::Everything, KeysChange change = KeysChange::Discrete);
+    // The gesture whose motions changed the keys ended: its settle is due now.
+    void gestureEnded();
     // Something the picture is made of changed (a shader, a rebuilt scene).
     void pictureChanged();
 
@@ -192,6 +201,11 @@ public:
     double lastSeekMs() const { return seekMs; }
     // How long the pre-roll under way has run (0 when none is).
     double prerollElapsed() { return current == State::Prerolling ? now() - prerollStarted : 0.0; }
+    // How much longer it takes, at the pace of its frames so far (infinity
+    // before its first slice, 0 when none is under way): input that comes
+    // late in a pre-roll about to end waits for it rather than drawing a UI
+    // frame in between.
+    double prerollRemaining() const;
     std::size_t prerollFrames() const { return preroll.frames.size(); }
     // Seconds of music between the frames played here, smoothed: the pace
     // of playing (0 until it has played).
@@ -202,7 +216,6 @@ public:
 private:
     bool stepPreroll();
     double restingAt();
-    bool keptAt(double seconds) const;
     FreshPicture freshFor(std::size_t frame) const;
     void dropKept();
     void startPreroll(double target, bool withPreroll, bool resumeAfter);
@@ -217,6 +230,8 @@ private:
     double target = 0.0; // seconds of music a pre-roll reaches
     PrerollPlan preroll;
     std::size_t nextFrame = 0;
+    // Seconds the pre-roll under way has spent rendering its frames so far.
+    double prerollSpent = 0.0;
     bool resumeAfter = false;
     double prerollStarted = 0.0;
     bool held = false;

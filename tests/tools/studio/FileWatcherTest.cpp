@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -40,6 +43,9 @@ protected:
         return watcher.changed(now + 1s);
     }
 
+    // What the watcher reports at once, with no quiet time waited for.
+    std::vector<fs::path> atOnce() { return watcher.changed(FileWatcher::Clock::now()); }
+
     fs::path dir = fs::temp_directory_path() / ("file-watcher-" + std::to_string(::getpid()));
     FileWatcher watcher {500ms};
 };
@@ -47,12 +53,15 @@ protected:
 } // namespace
 
 // Each way of saving is one change of the saved file, reported once; the
-// editors' temp and backup files and untouched files are not reported.
+// editors' temp and backup files and untouched files are not reported. A
+// file written in steps waits for its quiet time; one renamed into place is
+// whole and reported at once, unless it is written again after.
 TEST_F(FileWatcherTest, EachSaveIsOneChangeOfTheSavedFile)
 {
     struct Case {
         const char* what;
         void (*save)(const fs::path& dir);
+        bool whole;
     };
     const std::vector<Case> cases = {
         {"written to a temp file and renamed over it",
@@ -61,28 +70,39 @@ TEST_F(FileWatcherTest, EachSaveIsOneChangeOfTheSavedFile)
                 write(d / "bleh.fs.tmp", "new\n");
                 fs::rename(d / "bleh.fs.tmp", d / "bleh.fs");
                 fs::remove(d / ".bleh.fs.swp");
-            }},
+            },
+            true},
+        {"renamed over it, then written again",
+            [](const fs::path& d) {
+                write(d / "bleh.fs.tmp", "new\n");
+                fs::rename(d / "bleh.fs.tmp", d / "bleh.fs");
+                std::ofstream(d / "bleh.fs", std::ios::app) << "more\n";
+            },
+            false},
         {"rewritten in place in several writes",
             [](const fs::path& d) {
                 std::ofstream out(d / "bleh.fs", std::ios::trunc);
                 out << "new" << std::flush;
                 out << " text\n" << std::flush;
-            }},
+            },
+            false},
         {"a backup made beside it first",
             [](const fs::path& d) {
                 fs::copy_file(d / "bleh.fs", d / "bleh.fs~", fs::copy_options::overwrite_existing);
                 write(d / "bleh.fs", "newer\n");
-            }},
+            },
+            false},
         {"deleted and written again",
             [](const fs::path& d) {
                 fs::remove(d / "bleh.fs");
                 write(d / "bleh.fs", "again\n");
-            }},
+            },
+            false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.save(dir);
-        EXPECT_EQ(settled(), std::vector<fs::path> {dir / "bleh.fs"});
+        EXPECT_EQ(c.whole ? atOnce() : settled(), std::vector<fs::path> {dir / "bleh.fs"});
         EXPECT_TRUE(watcher.changed(FileWatcher::Clock::now() + 2s).empty()) << "reported twice";
     }
 }
@@ -104,4 +124,42 @@ TEST_F(FileWatcherTest, SeveralFilesAreReportedSortedOnce)
     write(dir / "bleh.fs", "new\n");
     write(dir / "other.fs", "newer\n");
     EXPECT_EQ(settled(), (std::vector<fs::path> {dir / "bleh.fs", dir / "other.fs"}));
+}
+
+// A loop asleep until input comes is woken when a file is saved, once for a
+// save rather than over and over while the change waits to be read; reading
+// it hands the wait back, so the next save wakes the loop again.
+TEST_F(FileWatcherTest, ASaveWakesTheSleepingLoopOnceUntilItIsRead)
+{
+    std::mutex lock;
+    std::condition_variable woken;
+    int wakes = 0;
+    // Its own watcher, gone (its thread ended) before what it calls is.
+    FileWatcher watcher {500ms};
+    watcher.watch(dir);
+    watcher.wakeOnEvents([&] {
+        const std::lock_guard<std::mutex> hold(lock);
+        ++wakes;
+        woken.notify_all();
+    });
+    const auto wakesAfter = [&](int atLeast) {
+        std::unique_lock<std::mutex> hold(lock);
+        woken.wait_for(hold, 5s, [&] { return wakes >= atLeast; });
+        return wakes;
+    };
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(wakesAfter(0), 0) << "woken with nothing saved";
+
+    write(dir / "bleh.fs", "new\n");
+    ASSERT_GE(wakesAfter(1), 1) << "the save did not wake the loop";
+    // Unread, the queued events must not wake it again and again.
+    std::this_thread::sleep_for(100ms);
+    const int afterOneSave = wakesAfter(1);
+    EXPECT_LE(afterOneSave, 3) << "woken over and over by one save";
+    const FileWatcher::Clock::time_point read = FileWatcher::Clock::now();
+    EXPECT_TRUE(watcher.changed(read).empty());
+    EXPECT_EQ(watcher.changed(read + 1s), std::vector<fs::path> {dir / "bleh.fs"});
+
+    write(dir / "other.fs", "new\n");
+    EXPECT_GT(wakesAfter(afterOneSave + 1), afterOneSave) << "the next save did not wake it";
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -148,8 +149,14 @@ TEST_F(TransportTest, APrerollIsSpreadOverUiFramesWithinItsBudget)
 {
     picture.frameCost = 0.04; // 0.15 s of budget: three frames a UI frame
     transport.seekRow(1440.0);
-    const int uiFrames = finishPreroll();
     const std::size_t unseen = transport.prerollFrames();
+    EXPECT_EQ(transport.prerollRemaining(), std::numeric_limits<double>::infinity()) << "no pace known yet";
+    transport.advance(0.0);
+    // What is left at the pace of the frames done: the unseen ones and the
+    // shown one.
+    EXPECT_NEAR(transport.prerollRemaining(), static_cast<double>(unseen + 1 - 3) * 0.04, 1e-9);
+    const int uiFrames = 1 + finishPreroll();
+    EXPECT_EQ(transport.prerollRemaining(), 0.0);
     // The shown frame comes with the last slice of unseen ones.
     EXPECT_EQ(uiFrames, static_cast<int>((unseen + 2) / 3)) << unseen << " frames";
     EXPECT_NEAR(transport.lastSeekMs(), (unseen + 1) * 40.0, 1e-6);
@@ -164,50 +171,113 @@ TEST_F(TransportTest, APrerollIsSpreadOverUiFramesWithinItsBudget)
     EXPECT_TRUE(music.paused);
 }
 
-TEST_F(TransportTest, PausedEditsShowAtOnceAndSettleWithAPrerollOnceTheyRest)
+TEST_F(TransportTest, APausedEditOfTheShownPassAloneRendersOneFrameAndNoPreroll)
 {
     transport.togglePlay();
     transport.seekRow(240.0);
     finishPreroll();
     picture.frames.clear();
 
-    // An edit of what only the shown pass reads: the frame shown at once is
-    // the settled one, the state before it being what it was.
+    // The frame shown at once is the settled one, the state before it being
+    // what it was.
     transport.keysChanged(Studio::KeysTouch::Shown);
     transport.advance(0.0);
     ASSERT_EQ(picture.frames.size(), 1u);
+    EXPECT_TRUE(picture.frames[0].shown);
     EXPECT_TRUE(transport.settled());
     clock += 5.0;
     transport.advance(0.0);
     EXPECT_EQ(picture.frames.size(), 1u) << "no pre-roll for it";
-    picture.frames.clear();
+}
 
-    transport.keysChanged();
+// Paused, an edit done at once (a source reloaded, a value typed, an undo)
+// goes straight to its pre-roll with the settled picture staying, while a
+// gesture's motions show cold frames and settle once they rest or it ends.
+TEST_F(TransportTest, APausedEditPrerollsAtOnceUnlessAGestureIsMovingIt)
+{
+    using Studio::KeysChange;
+    using Studio::KeysTouch;
+    transport.togglePlay();
+    transport.seekRow(240.0);
+    finishPreroll();
+    const std::size_t prerolled = picture.frames.size();
+    // The frames a settle renders: a whole pre-roll at 10 s, its last shown.
+    const auto expectSettle = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(picture.frames.size(), prerolled);
+        for (std::size_t i = 0; i + 1 < picture.frames.size(); ++i) {
+            EXPECT_FALSE(picture.frames[i].shown) << "frame " << i << " replaced the settled picture";
+        }
+        EXPECT_DOUBLE_EQ(picture.frames.back().at, 10.0);
+        EXPECT_TRUE(transport.settled());
+    };
+
+    for (const KeysTouch touch : {KeysTouch::Everything, KeysTouch::StateBlend}) {
+        SCOPED_TRACE(touch == KeysTouch::Everything ? "everything" : "the state's blend (its pictures not kept)");
+        transport.pictureChanged(); // nothing kept to replay
+        clock += 1.0;
+        transport.advance(0.0);
+        picture.frames.clear();
+        transport.keysChanged(touch);
+        EXPECT_FALSE(transport.settled());
+        EXPECT_EQ(transport.idleFor(), 0.0);
+        transport.advance(0.0);
+        EXPECT_TRUE(transport.prerolling()) << "no rest waited for";
+        finishPreroll();
+        expectSettle("a discrete edit");
+    }
+
+    // A discrete edit during a pre-roll starts it again: no frame rendered
+    // on the old keys reaches the state shown.
+    transport.seekRow(480.0);
     transport.advance(0.0);
-    ASSERT_EQ(picture.frames.size(), 1u) << "the edit shows at once, cold";
+    ASSERT_TRUE(transport.prerolling());
+    picture.placed.clear();
+    picture.frames.clear();
+    transport.keysChanged();
+    finishPreroll();
+    ASSERT_EQ(picture.placed.size(), 1u) << "begun again from the cleared state";
+    EXPECT_EQ(picture.frames.size(), prerolled);
+    EXPECT_DOUBLE_EQ(picture.frames.back().at, 20.0);
+    EXPECT_TRUE(transport.settled());
+    transport.seekRow(240.0);
+    finishPreroll();
+
+    // A gesture's motions: a cold frame each, shown at once.
+    picture.frames.clear();
+    transport.keysChanged(KeysTouch::Everything, KeysChange::Moving);
+    transport.advance(0.0);
+    ASSERT_EQ(picture.frames.size(), 1u) << "the motion shows at once, cold";
     EXPECT_TRUE(picture.frames[0].shown);
     EXPECT_FALSE(transport.settled());
-
-    // Another edit before the first rests puts the settle off.
+    // Another motion before the first rests puts the settle off.
     clock += 0.08;
-    transport.keysChanged();
+    transport.keysChanged(KeysTouch::Everything, KeysChange::Moving);
     clock += 0.08;
     transport.advance(0.0);
     EXPECT_EQ(picture.frames.size(), 2u);
     clock += 0.03;
+    picture.frames.clear();
     transport.advance(0.0);
     finishPreroll();
-    EXPECT_GT(picture.frames.size(), 3u) << "settled with a pre-roll";
-    EXPECT_DOUBLE_EQ(picture.frames.back().at, 10.0);
-    EXPECT_TRUE(transport.paused());
-    EXPECT_TRUE(transport.settled());
+    expectSettle("the motions rested");
 
-    // Rested: nothing more is rendered.
-    const std::size_t before = picture.frames.size();
+    // ... or the gesture ends: no rest waited for.
+    transport.keysChanged(KeysTouch::Everything, KeysChange::Moving);
+    transport.advance(0.0);
+    picture.frames.clear();
+    transport.gestureEnded();
+    transport.advance(0.0);
+    finishPreroll();
+    expectSettle("the gesture ended");
+
+    // Settled: nothing more is rendered, and a gesture ending without
+    // motions waiting renders nothing either.
+    transport.gestureEnded();
     clock += 5.0;
     transport.advance(0.0);
     transport.advance(0.0);
-    EXPECT_EQ(picture.frames.size(), before);
+    EXPECT_EQ(picture.frames.size(), prerolled);
 }
 
 // A paused edit of the tracks only the state's blend reads settles at once
@@ -237,7 +307,8 @@ TEST_F(TransportTest, AnEditOfTheBlendsTracksReplaysTheKeptPrerollAtOnce)
         {"nothing", [] {}, true},
         {"an edit of the blend's tracks, settled", [] {}, true},
         {"a shader saved", [this] { transport.pictureChanged(); }, false},
-        {"an edit of another track, not settled", [this] { transport.keysChanged(KeysTouch::Everything); }, false},
+        {"a drag of another track, not settled",
+            [this] { transport.keysChanged(KeysTouch::Everything, Studio::KeysChange::Moving); }, false},
         {"an edit of another track, settled (its pre-roll keeps anew)",
             [this] {
                 transport.keysChanged(KeysTouch::Everything);
@@ -279,14 +350,9 @@ TEST_F(TransportTest, AnEditOfTheBlendsTracksReplaysTheKeptPrerollAtOnce)
                 EXPECT_DOUBLE_EQ(picture.frames[i].dt, kept[i].dt);
             }
         } else {
-            // A cold frame at once, then the whole pre-roll once edits rest,
-            // keeping its pictures.
-            ASSERT_EQ(picture.frames.size(), 1u);
-            EXPECT_EQ(picture.frames[0].fresh.use, Use::Render);
-            clock += 1.0;
-            transport.advance(0.0);
-            finishPreroll();
+            // The whole pre-roll at once, keeping its pictures anew.
             ASSERT_GT(picture.frames.size(), kept.size() / 2);
+            EXPECT_EQ(picture.frames.front().fresh.use, Use::Keep);
             EXPECT_EQ(picture.frames.back().fresh.use, Use::Keep);
         }
         EXPECT_TRUE(transport.settled());
