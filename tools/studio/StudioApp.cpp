@@ -698,7 +698,7 @@ void StudioApp::drawStatusBar()
     const double row = transport->row();
     const double seconds = row / Demo::Show::rowsPerSecond;
     ImGui::Text("%s  row %.1f  bar %s  %.2f s  %.1f fps  |", transport->paused() ? "paused " : "playing", row,
-        barBeat(row).c_str(), seconds, fps);
+        barBeat(row).c_str(), seconds, frameRate.perSecond());
     const auto& times = timer ? timer->milliseconds() : std::vector<double>();
     const auto& passes = scene().passes();
     for (std::size_t pass = 0; pass < times.size() && pass < passes.size(); ++pass) {
@@ -963,7 +963,8 @@ void StudioApp::drawUi()
     ImGui_ImplGlfw_NewFrame();
     // A double click spans three frames (down, up, down): on a slow software
     // renderer that is longer than the usual half second.
-    ImGui::GetIO().MouseDoubleClickTime = static_cast<float>(std::max(0.5, fps > 0.0 ? 3.5 / fps : 0.5));
+    ImGui::GetIO().MouseDoubleClickTime = static_cast<float>(
+        std::max(0.5, frameRate.perSecond() > 0.0 ? 3.5 / frameRate.perSecond() : 0.5));
     const Clock::time_point began = Clock::now();
     ImGui::NewFrame();
     handleKeys();
@@ -1241,9 +1242,7 @@ int StudioApp::run()
             continue;
         }
         --framesToDraw;
-        if (dt > 0.0) {
-            fps = fps == 0.0 ? 1.0 / dt : fps * 0.9 + 0.1 / dt;
-        }
+        frameRate.drawn(now);
 
         present();
         drawUi();

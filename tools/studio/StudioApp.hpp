@@ -22,6 +22,7 @@
 
 #include "FileWatcher.hpp"
 #include "FlyMode.hpp"
+#include "FrameRate.hpp"
 #include "MarkerPanel.hpp"
 #include "PanelLayout.hpp"
 #include "PassTimer.hpp"
@@ -191,7 +192,7 @@ private:
     long sceneBuilds = 0;
     // The timeline's loop is played round (L turns it off and on).
     bool looping = true;
-    double fps = 0.0;
+    FrameRate frameRate;
 
     Recovery recovery;
     RecoveryPanel recoveryPanel;
