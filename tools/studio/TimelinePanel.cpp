@@ -531,6 +531,10 @@ void TimelinePanel::drawLanes(float width, float height, double currentRow)
         auto yOf = [&](double value) {
             return std::clamp(range.toY(value, box.top, box.height), top + 1.0f, top + row.height - 1.0f);
         };
+        auto inLane = [&](double value) {
+            const float y = range.toY(value, box.top, box.height);
+            return y >= top + 1.0f && y <= top + row.height - 1.0f;
+        };
         if (keys.empty()) {
             draw->AddLine({axis.left, yOf(0.0)}, {right, yOf(0.0)}, IM_COL32(120, 120, 130, 160));
             continue;
@@ -554,9 +558,15 @@ void TimelinePanel::drawLanes(float width, float height, double currentRow)
             ImU32 colour = typeColour(a.type, 210);
             points.clear();
             points.push_back({xa, yOf(a.value)});
+            // A hold is flat and a line straight (unless the lane's edge
+            // cuts it): their ends draw them. Curves are followed every
+            // other pixel; with every lane in view, points drawn for
+            // nothing cost the software renderer most of the panel's time.
+            const bool straight = a.type == SyncKeyType::Hold
+                || (a.type == SyncKeyType::Linear && inLane(a.value) && inLane(b.value));
             float from = std::max(xa, axis.left - 2.0f);
             float to = std::min(xb, right + 2.0f);
-            for (float sx = std::floor(from) + 2.0f; sx < to; sx += 2.0f) {
+            for (float sx = std::floor(from) + 2.0f; !straight && sx < to; sx += 2.0f) {
                 if (sx > xa) {
                     points.push_back({sx, yOf(editor.valueAt(row.track, axis.xToRow(sx)))});
                 }
