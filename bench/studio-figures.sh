@@ -16,6 +16,8 @@
 # Targets: seek under 0.5 s, edit under 0.3 s, idle under 5 %.
 # Several build folders (say one of the commit before and one after) are run
 # in turn, round after round, so that both see the same machine load.
+# With PLAY_FIRST=1 the studio plays four seconds before it is paused and
+# measured, as an author plays up to the moment to work on.
 # Usage: bench/studio-figures.sh [BUILD_DIR...]   (ROUNDS=3 by default)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +35,7 @@ import json, os, shutil, statistics, subprocess, sys, time
 
 here, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
 builds = sys.argv[4:]
+played_first = os.environ.get("PLAY_FIRST") == "1"
 geometry_file = os.path.join(work, "geometry.json")
 ticks = os.sysconf("SC_CLK_TCK")
 
@@ -112,6 +115,14 @@ def run(studio, tag, results):
         win = subprocess.run(["xdotool", "search", "--name", "^Kelmiraput Studio$"], capture_output=True,
                              text=True).stdout.split()[0]
         xdo("windowfocus", "--sync", win)
+
+        if played_first:
+            # As an author does: play a while, then stop and work there. The
+            # pre-roll's near frames then follow the pace the studio played at.
+            xdo("key", "--window", win, "space")
+            time.sleep(4.0)
+            xdo("key", "--window", win, "space")
+            wait(status, lambda s: s.get("paused") == ["1"] and settled(s), 30, "the pause")
 
         # Idle: paused and untouched.
         time.sleep(1.5)
