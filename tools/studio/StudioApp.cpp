@@ -939,7 +939,9 @@ void StudioApp::drawRecoveryOffer()
 void StudioApp::drawSeekingState()
 {
     char text[160];
-    if (transport->prerolling()) {
+    if (transport->prerollInPlace()) {
+        std::snprintf(text, sizeof text, "showing the edit at row %.0f ...", transport->row());
+    } else if (transport->prerolling()) {
         // The settled picture of the old position stays until the new one
         // is ready: said so over it.
         std::snprintf(text, sizeof text, "seeking to row %.0f ...", transport->row());

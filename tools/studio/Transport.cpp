@@ -158,6 +158,7 @@ void Transport::startPreroll(double seconds, bool withPreroll, bool resume)
         kept.reset();
     }
     prerollSpoilt = false;
+    inPlace = false;
     nextFrame = 0;
     prerollSpent = 0.0;
     resumeAfter = resume;
@@ -243,8 +244,11 @@ void Transport::keysChanged(KeysTouch touch, KeysChange change)
         // for them to rest.
         settleAt = now() + settings.settleSeconds;
     } else if (current == State::Prerolling) {
-        // Its frames so far hold the old keys: it starts again on the new.
+        // Its frames so far hold the old keys: it starts again on the new,
+        // still a seek's if it was one.
+        const bool settling = inPlace;
         startPreroll(target, true, resumeAfter);
+        inPlace = settling;
     } else if (current == State::Paused) {
         // No cold frame: the next UI frame begins the pre-roll.
         settleAt = now();
@@ -395,6 +399,7 @@ Transport::Step Transport::advance(double dt)
         }
     } else if (settleAt && now() >= *settleAt) {
         seekSeconds(restingAt());
+        inPlace = true;
         step.rendered = !stepPreroll();
         step.busy = !step.rendered;
     } else if (pictureStale) {

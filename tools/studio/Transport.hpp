@@ -182,6 +182,9 @@ public:
     // scrub, count as paused.
     bool paused() const;
     bool prerolling() const { return current == State::Prerolling; }
+    // The pre-roll under way renders again the position already shown (an
+    // edit settling there), not a new one.
+    bool prerollInPlace() const { return current == State::Prerolling && inPlace; }
     // The mouse is held on the ruler (scrubbing, or pre-rolling to where it
     // was pressed).
     bool scrubbing() const { return held; }
@@ -252,6 +255,7 @@ private:
     std::optional<PrerollPlan> kept;
     double keptTarget = 0.0;
     bool replay = false;
+    bool inPlace = false;
     // Something the pictures are made of changed during the pre-roll.
     bool prerollSpoilt = false;
 };

@@ -223,6 +223,7 @@ TEST_F(TransportTest, APausedEditPrerollsAtOnceUnlessAGestureIsMovingIt)
         EXPECT_EQ(transport.idleFor(), 0.0);
         transport.advance(0.0);
         EXPECT_TRUE(transport.prerolling()) << "no rest waited for";
+        EXPECT_TRUE(transport.prerollInPlace()) << "an edit settling, not a seek";
         finishPreroll();
         expectSettle("a discrete edit");
     }
@@ -232,9 +233,11 @@ TEST_F(TransportTest, APausedEditPrerollsAtOnceUnlessAGestureIsMovingIt)
     transport.seekRow(480.0);
     transport.advance(0.0);
     ASSERT_TRUE(transport.prerolling());
+    EXPECT_FALSE(transport.prerollInPlace()) << "a seek";
     picture.placed.clear();
     picture.frames.clear();
     transport.keysChanged();
+    EXPECT_FALSE(transport.prerollInPlace()) << "still a seek, begun again";
     finishPreroll();
     ASSERT_EQ(picture.placed.size(), 1u) << "begun again from the cleared state";
     EXPECT_EQ(picture.frames.size(), prerolled);
