@@ -143,7 +143,8 @@ double TimelinePanel::contentRows() const
     double rows = std::max(tuneRows, 256.0);
     for (std::size_t track = 0; track < editor.trackCount(); ++track) {
         if (!editor.keys(track).empty()) {
-            rows = std::max(rows, editor.keys(track).back().row + 32.0);
+            // A bar of room after the last key, to drag it or add one further on.
+            rows = std::max(rows, editor.keys(track).back().row + static_cast<double>(rowsPerBar));
         }
     }
     return rows;

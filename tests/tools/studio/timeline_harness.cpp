@@ -15,6 +15,7 @@
 #include "TrackGroups.hpp"
 #include "TunePeaks.hpp"
 
+#include "ShowConstants.hpp"
 #include "sync/TrackFiles.hpp"
 
 #include <GLFW/glfw3.h>
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr double rowsPerSecond = 24.0;
+constexpr double rowsPerSecond = Demo::Show::rowsPerSecond;
 
 // CPU time of this thread: what building the panel costs, apart from the
 // renderer's threads and from waiting on a loaded machine.
