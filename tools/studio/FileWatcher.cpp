@@ -105,11 +105,11 @@ FileWatcher::Clock::duration FileWatcher::untilSettled(Clock::time_point now) co
     if (pending.empty()) {
         return Clock::duration::zero();
     }
-    Clock::time_point last = pending.begin()->second;
+    Clock::time_point earliest = pending.begin()->second;
     for (const auto& [file, at] : pending) {
-        last = std::min(last, at);
+        earliest = std::min(earliest, at);
     }
-    return std::max(Clock::duration::zero(), last + quiet - now);
+    return std::max(Clock::duration::zero(), earliest + quiet - now);
 }
 
 void FileWatcher::watch(const std::filesystem::path& folder)

@@ -3,11 +3,11 @@
 // with inotify, so editors that save by writing a temp file and renaming it
 // over the old one are seen too (the rename lands in the folder). A file is
 // reported once its events have settled for a short quiet time, so a save
-// made of several writes is one change; one renamed into place is whole
-// and reported at once. Non-blocking: the
-// studio asks once per frame. A loop that sleeps until input comes can have
-// the watcher wake it when events arrive (a thread of the watcher's own that
-// only waits, then calls back); nothing else runs between frames.
+// made of several writes is one change; one renamed into place is whole and
+// reported at once. Non-blocking: the studio asks once per frame. A loop
+// that sleeps until input comes can have the watcher wake it when events
+// arrive (a thread of the watcher's own that only waits, then calls back);
+// nothing else runs between frames.
 // Made once by the studio, for the session.
 #pragma once
 
@@ -45,16 +45,14 @@ public:
     // Calls wake from the watcher's thread when events arrive in the watched
     // folders (a burst once or a few times, and never again for events that
     // wait to be read): wake must be safe to call from any thread, as
-    // glfwPostEmptyEvent is. Once per watcher; throws StudioError when the thread's wait can't be
-    // set up. The thread ends with the watcher.
+    // glfwPostEmptyEvent is. Once per watcher; throws StudioError when the
+    // thread's wait can't be set up. The thread ends with the watcher.
     void wakeOnEvents(std::function<void()> wake);
 
     // Files seen changing that wait for their quiet time to pass.
     bool settling() const { return !pending.empty(); }
     // How long until the next of those is reported (zero when none waits).
     Clock::duration untilSettled(Clock::time_point now = Clock::now()) const;
-    // The descriptor becomes readable when events are queued.
-    int descriptor() const { return fd; }
 
 private:
     void drain(Clock::time_point now);

@@ -4,8 +4,8 @@
 // while the row grid is shown beside the timeline, the one between them (the
 // grid's width). The sizes are kept as the author leaves them and held within
 // what leaves every panel usable as the window changes. Pure geometry in
-// window pixels (origin top left), tested without a window; the studio keeps
-// one for its run.
+// window pixels (origin top left) and the keys that move the borders, tested
+// without a window; the studio keeps one for its run.
 #pragma once
 
 #include <optional>

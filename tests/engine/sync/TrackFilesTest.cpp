@@ -4,34 +4,22 @@
 #include "sync/SyncTrackFile.hpp"
 #include "sync/TrackError.hpp"
 #include "sync/TrackFiles.hpp"
+#include "support/FileBytes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
+using TestSupport::readAll;
+using TestSupport::writeAll;
 using Tarnvel::SyncKeyType;
 using Tarnvel::TrackEditor;
 using Tarnvel::TrackFiles;
 
 namespace {
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class TrackFilesTest : public testing::Test {
 protected:

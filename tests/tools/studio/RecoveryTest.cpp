@@ -7,16 +7,17 @@
 #include "StudioError.hpp"
 
 #include "sync/TrackFiles.hpp"
+#include "support/FileBytes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
+using TestSupport::readAll;
+using TestSupport::writeAll;
 using Studio::Recovery;
 using Studio::RecoveryChoice;
 using Studio::RecoveryOfferTrack;
@@ -24,19 +25,6 @@ using Tarnvel::SyncKeyType;
 using Tarnvel::TrackEditor;
 
 namespace {
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<int32_t> rowsOf(const TrackEditor& editor, std::size_t track)
 {

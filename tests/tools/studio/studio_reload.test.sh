@@ -11,9 +11,9 @@ set -u
 command -v xdotool > /dev/null || { echo "no xdotool"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/project/content" "$work/good"
-cp -r "$SOURCE_DIR/data" "$work/project/data"
-cp -r "$SOURCE_DIR/content/tracks" "$work/project/content/tracks"
+. "$SOURCE_DIR/tests/tools/studio/studio_helpers.sh"
+copy_project "$work/project"
+mkdir -p "$work/good"
 img=$work/project/data/img
 cp "$img/zo-cred.png" "$img/splasha.png" "$work/good/"
 head -c 100 "$work/good/zo-cred.png" > "$img/zo-cred.png"

@@ -7,9 +7,8 @@
 set -u
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/project/content"
-cp -r "$SOURCE_DIR/data" "$work/project/data"
-cp -r "$SOURCE_DIR/content/tracks" "$work/project/content/tracks"
+. "$SOURCE_DIR/tests/tools/studio/studio_helpers.sh"
+copy_project "$work/project"
 
 cat > "$work/run" <<'INNER'
 #!/bin/sh
